@@ -1,0 +1,21 @@
+// The Decompose command: runs the extractor on a copy of an image inside a folder named after
+// the image, then removes the copies it made, leaving the extracted files.
+#pragma once
+
+#include <string>
+
+enum class DecomposeOutcome {
+  Done,               // the extractor ran in the folder
+  ExtractorNotFound,  // "Error 5": no extractor found, or it could not be started
+  CannotUseFolder,    // "Error 6": the folder cannot be created or used, or holds foreign files
+};
+
+struct DecomposeResult {
+  DecomposeOutcome outcome = DecomposeOutcome::Done;
+  std::string folder;   // the folder's name, in the current folder
+  std::string message;  // the "Notice!" text to show; empty when Done
+};
+
+// Takes the image at `imagePath` apart into a folder of the current folder named after it.
+// The current folder is the same afterwards as before.
+DecomposeResult decomposeBios(const std::string& imagePath);

@@ -1,0 +1,18 @@
+// The duplicate finder: every ordered pair of byte-identical listed images, in the order of a
+// double loop over the list, found by fingerprinting each candidate once.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct DuplicatePair {
+  size_t i, j;  // indexes into the paths given; i != j
+};
+
+// Pairs (i, j) in the order i = 0..n-1, j = 0..n-1 of the files that are identical byte for
+// byte. Files over MAX_IMAGE_SIZE or that cannot be opened are left out silently.
+std::vector<DuplicatePair> findDuplicatePairs(const std::vector<std::string>& biosPaths);
+
+// The message texts for those pairs, one per pair, names as the file system reports them.
+std::vector<std::string> findDuplicates(const std::vector<std::string>& biosPaths);

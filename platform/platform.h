@@ -1,0 +1,60 @@
+// The few operating-system operations the core needs, named in the system's own terms.
+// platform_win32.cpp implements them with the Windows API, platform_posix.cpp with POSIX;
+// CMake picks one. Paths are 8-bit texts in the platform's own form.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The folder separator of this platform: '\\' on Windows, '/' elsewhere.
+extern const char pathSeparator;
+
+// Profile (INI) files. A missing file, section or key reads as empty. Section and key
+// are matched without regard to letter case; other sections, keys and comments are kept.
+std::string readProfileString(const std::string& iniPath, const std::string& section,
+                              const std::string& key);
+bool writeProfileString(const std::string& iniPath, const std::string& section,
+                        const std::string& key, const std::string& value);
+
+// Names (without folder) of the regular files that match `pattern`, a folder followed by
+// "*" and a suffix such as "*.bin", in the platform's discovery order.
+std::vector<std::string> findFiles(const std::string& pattern);
+
+// The name of the file at `path` as the file system reports it, without its folder;
+// empty when there is no such file.
+std::string fileNameOf(const std::string& path);
+
+bool fileExists(const std::string& path);    // a regular file
+bool folderExists(const std::string& path);  // a folder
+// Copies `from` to `to`; fails, touching nothing, when `to` exists. Keeps the run permission.
+bool copyFileNoOverwrite(const std::string& from, const std::string& to);
+bool deleteFile(const std::string& path);
+// Creates one folder; fails when anything of that name exists.
+bool createFolder(const std::string& path);
+// Removes a folder only when it is empty.
+bool removeEmptyFolder(const std::string& path);
+bool isWritableFolder(const std::string& path);
+
+bool setCurrentFolder(const std::string& path);
+std::string currentFolder();  // absolute
+
+// Full path of the running program's own executable.
+std::string programPath();
+
+// The folder that holds the program's settings and log, ending without a separator: the
+// executable's folder; on POSIX, when that folder is not writable, the user's configuration
+// folder for corvane (created when needed). Empty when the executable's path has no folder.
+std::string dataFolder();
+
+// The extractor's file name on this platform: "tarvex.exe" or "tarvex".
+extern const char* const extractorName;
+
+// Starts the extractor copy `program` (a file name in `folder`) with `args` and `folder`
+// as its working directory, and waits for it without a time limit. False when it could
+// not be started; its exit status is not looked at.
+bool runAndWait(const std::string& folder, const std::string& program, const std::string& args);
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on Debian or Ubuntu, only what is missing.
+# Runs as root or through sudo and says what it does. Safe to run again.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang libclang-rt-14-dev
+  googletest libgtest-dev libbenchmark-dev libxxhash-dev
+  g++-mingw-w64-i686
+  wine wine32:i386 fonts-wine
+  xvfb xauth xdotool imagemagick
+  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+)
+
+need_i386=0
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+    [[ $p == *:i386 ]] && need_i386=1
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: every package is installed already"
+  exit 0
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "setup: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  sudo_cmd=(sudo)
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if [ $need_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "setup: enabling the i386 architecture (Wine needs it to run 32-bit Windows programs)"
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
+echo "setup: updating the package lists"
+"${sudo_cmd[@]}" apt-get update -q
+echo "setup: installing ${missing[*]}"
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+echo "setup: done"

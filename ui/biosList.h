@@ -1,0 +1,24 @@
+// The BIOS folder and its list: which ".bin" images a folder holds, at most MAX_BIOS_FILES.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+constexpr size_t MAX_BIOS_FILES = 50;
+
+// Program-wide: the full paths of the listed images, in discovery order (not the sorted order
+// of the list on screen). Replaced at each scan.
+extern std::vector<std::string> biosPaths;
+
+struct BiosScan {
+  std::vector<std::string> names;  // file names, discovery order
+  std::vector<std::string> paths;  // folder + name, same order
+  bool tooMany = false;            // a 51st image was found: show "Error 4"
+};
+
+// Scans `folder` (which ends in a separator, or is used as it is) for "*.bin" images.
+BiosScan scanBiosFolder(const std::string& folder);
+
+// A chosen folder as biosDir keeps it: with one trailing separator.
+std::string withTrailingSeparator(const std::string& folder);

@@ -1,0 +1,40 @@
+// Every text corvane shows, in one place for both front ends.
+#pragma once
+
+namespace texts {
+
+inline constexpr const char* programTitle = "Corvane";
+inline constexpr const char* noticeTitle = "Notice!";
+inline constexpr const char* aboutTitle = "About Corvane";
+inline constexpr const char* chooseFolderText = "Select PS2 BIOS dir";
+
+inline constexpr const char* error1 = "Error 1: Filesize over 4096kb!\n\nNot a PS2 BIOS file!";
+inline constexpr const char* error2 = "Error 2: Not a PS2 BIOS file!";
+inline constexpr const char* error3 = "Error 3: BIOS file deleted?";
+inline constexpr const char* error4 = "Error 4: Counted more than 50 bin files!\n\n50 Allowed!";
+inline constexpr const char* error5Format = "Error 5: %s not found!";  // the extractor's file name
+inline constexpr const char* error6Format = "Error 6: Cannot use folder %s!";
+inline constexpr const char* duplicateFirstFormat = "(%s)";
+inline constexpr const char* duplicateSecondFormat = " is identical to (%s)";
+
+inline constexpr const char* availableGroup = "Available BIOS:";
+inline constexpr const char* infoGroup = "Info on:";
+inline constexpr const char* versionGroup = "Version:";
+inline constexpr const char* dateGroup = "Date:";
+inline constexpr const char* statusGroup = "Status:";
+
+inline constexpr const char* splashDisableText = "Splash disable";
+inline constexpr const char* siteLinkText = "Click to visit Vesh's website!";
+// Our own page; the link opens it with the system's browser.
+inline constexpr const char* siteAddress = "https://corvane.example.org/";
+inline constexpr const char* creditsGroup = "Credits:";
+// The four credit lines of the About window.
+inline constexpr const char* credits[4] = {
+    "Corvane by the Corvane team",
+    "Thanks to all testers",
+    "Hosted by example.org",
+    "PS2 BIOS collectors' kit",
+};
+inline constexpr const char* okText = "OK";
+
+}  // namespace texts
