@@ -3,5 +3,4 @@ _here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 export WINEPREFIX="${CORVANE_WINEPREFIX:-$_here/../build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win64
 unset _here
