@@ -12,7 +12,7 @@ struct Entry {
   std::string name;          // up to 10 bytes; a 10-byte name is written with no zero byte
   uint32_t fileSize = 0;
   uint16_t extInfoSize = 0;
-  std::vector<uint8_t> content;  // when empty, contents come from `seed`
+  std::vector<uint8_t> content{};  // when empty, contents come from `seed`
   uint32_t seed = 1;
 };
 

@@ -1,0 +1,262 @@
+// tarvex run as a user runs it, in a fresh folder per case: its standard output and error are
+// compared with golden texts, its exit status with the expected one, and the files it wrote
+// with the generator's contents. TARVEX_CMD names the program (native or under Wine).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "imagegen.h"
+#include "testFiles.h"
+
+namespace {
+
+using imagegen::Entry;
+using testfiles::TempDir;
+
+const std::string banner = "TARVEX v0.1 by the Corvane team (https://corvane.example.org/)\n";
+const std::string usage =
+    "Utility for copying files between TARVEX FS and your native FS\n"
+    "usage:\n"
+    "To extract file from TARVEX FS: tarvex x <romfilename>\n"
+    "To compose TARVEX FS: tarvex c <romfilename>\n"
+    "To list file in TARVEX FS: tarvex l <romfilename>\n";
+const std::string noTable = "Error : Unable to locate TARVEX structure in file\n";
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Console output of Windows programs has CRLF line ends.
+std::string normalised(std::string text) {
+  std::string out;
+  for (size_t k = 0; k < text.size(); ++k)
+    if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) out += text[k];
+  return out;
+}
+
+// Runs the program in `dir` with `args` (already quoted as needed).
+Outcome run(const TempDir& dir, const std::string& args) {
+  const char* program = std::getenv("TARVEX_CMD");
+  EXPECT_NE(program, nullptr) << "TARVEX_CMD must name the program under test";
+  TempDir capture("capture");
+  const std::string command = "cd '" + dir.str() + "' && " + (program ? program : "false") + " " + args +
+                              " >'" + (capture / "out").string() + "' 2>'" + (capture / "err").string() + "'";
+  const int raw = std::system(command.c_str());
+  Outcome r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = normalised(testfiles::readText(capture / "out"));
+  r.err = normalised(testfiles::readText(capture / "err"));
+  return r;
+}
+
+imagegen::Image table(std::vector<Entry> entries, uint32_t tableOffset = 0x40) {
+  imagegen::Image image;
+  image.entries = std::move(entries);
+  image.tableOffset = tableOffset;
+  return image;
+}
+
+std::string listLine(const std::string& name, uint32_t offset, uint32_t size) {
+  return "Found '" + name + "' at offset:" + std::to_string(offset) + ", size:" + std::to_string(size) + "\n";
+}
+
+std::string copyText(const std::string& name, uint32_t offset, uint32_t size) {
+  return "Creating file:" + name + ", offset:" + std::to_string(offset) + ", size:" + std::to_string(size) + "...";
+}
+
+TEST(TarvexCommandLine, ArgumentsAndCommandLetters) {
+  struct Case {
+    const char* why;
+    std::string args;
+    int status;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"no arguments", "", 1, banner + usage},
+      {"one argument", "x", 1, banner + usage},
+      {"three arguments", "x rom.bin more", 1, banner + usage},
+      {"an unknown command letter", "q rom.bin", 1, banner + usage},
+      {"an empty command", "'' rom.bin", 1, banner + usage},
+      {"compose does nothing, not even open the image", "c missing.bin", 1, banner + "Not support yet !\n"},
+      {"compose in capitals", "C missing.bin", 1, banner + "Not support yet !\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const Outcome r = run(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << c.why;
+    EXPECT_EQ(r.out, c.out) << c.why;
+    EXPECT_EQ(r.err, "") << c.why;
+    EXPECT_EQ(testfiles::listFolder(dir.path).size(), 0u) << c.why;
+  }
+}
+
+TEST(TarvexCommandLine, ImagesThatCannotBeRead) {
+  struct Case {
+    const char* why;
+    std::vector<uint8_t> bytes;  // written as "rom.bin" unless `folder`
+    bool write, folder;
+    std::string out, err;
+  };
+  const std::vector<uint8_t> misaligned = imagegen::build(table({{"RESET", 0x20}, {"B", 4}}, 0x44));
+  const std::vector<Case> cases = {
+      {"a missing file", {}, false, false, banner, "open ps2 rom file failed: No such file or directory\n"},
+      {"a folder given as the image", {}, false, true, banner, "open ps2 rom file failed: Is a directory\n"},
+      {"an empty file", {}, true, false, banner + noTable, ""},
+      {"a file with no table", imagegen::seededBytes(5, 5000), true, false, banner + noTable, ""},
+      {"a table at an offset that is not a multiple of 16", misaligned, true, false, banner + noTable, ""},
+  };
+  for (const char* command : {"x", "l"}) {
+    for (const Case& c : cases) {
+      TempDir dir;
+      if (c.write) testfiles::writeBytes(dir / "rom.bin", c.bytes);
+      if (c.folder) std::filesystem::create_directory(dir / "rom.bin");
+      const Outcome r = run(dir, std::string(command) + " rom.bin");
+      EXPECT_EQ(r.status, 1) << c.why;
+      EXPECT_EQ(r.out, c.out) << c.why;
+      EXPECT_EQ(r.err, c.err) << c.why;
+      EXPECT_EQ(testfiles::listFolder(dir.path).size(), c.write || c.folder ? 1u : 0u)
+          << c.why << ": nothing but the image is left in the folder";
+    }
+  }
+}
+
+// A sample that looks like a real image, listed and extracted, against golden texts.
+TEST(TarvexImages, RealisticImageListsAndExtractsAgainstGoldenTexts) {
+  const imagegen::Image image =
+      imagegen::realistic("0160EC20011004", {0x3200, 0x8001, 0x1100, 0x6000, 0x2F0A, 0x4000, 0x10000}, 4194304);
+  TempDir dir;
+  testfiles::writeBytes(dir / "rom.bin", imagegen::build(image));
+
+  Outcome r = run(dir, "L rom.bin");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, testfiles::readText(std::string(GOLDEN_DIR) + "/list-realistic.txt"));
+  EXPECT_EQ(r.err, "");
+
+  r = run(dir, "X rom.bin");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, testfiles::readText(std::string(GOLDEN_DIR) + "/extract-realistic.txt"));
+  EXPECT_EQ(r.err, "");
+  std::set<std::string> expectedNames = {"rom.bin"};
+  for (size_t k = 0; k < image.entries.size(); ++k) {
+    const std::string& name = image.entries[k].name;
+    if (name == "-") continue;
+    expectedNames.insert(name);
+    EXPECT_EQ(testfiles::readBytes(dir / name), imagegen::expectedFile(image, k)) << name;
+  }
+  EXPECT_EQ(testfiles::listFolder(dir.path), expectedNames) << "'-' entries are never written";
+  EXPECT_EQ(testfiles::readBytes(dir / "ROMDIR").size(), 16 * (image.entries.size() + 1));
+}
+
+TEST(TarvexImages, ExtractedFilesMatchTheImage) {
+  struct Case {
+    const char* why;
+    imagegen::Image image;
+  };
+  imagegen::Image pastEnd = table({{"RESET", 0x20}, {"TAIL", 40000}}, 0x20);
+  pastEnd.imageSize = 0x20 + 0x20 + 100;  // TAIL's data run far past the end
+  const std::vector<Case> cases = {
+      {"size 0 gives an empty file", table({{"RESET", 0x40}, {"EMPTY", 0}, {"C", 3}})},
+      {"an exact multiple of 16384 is copied in whole chunks", table({{"RESET", 0x40}, {"TWO", 32768}, {"C", 1}}, 0x20)},
+      {"a chunk and a bit", table({{"RESET", 0x40}, {"BIG", 16385}, {"C", 1}}, 0x20)},
+      {"data past the end of the image are zero bytes", pastEnd},
+      {"RESET at offset 0 is itself a file", table({{"RESET", 0x30}, {"B", 0x10}}, 0)},
+      {"a 10-letter name", table({{"RESET", 0x40}, {"ABCDEFGHIJ", 7}}, 0x50)},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    testfiles::writeBytes(dir / "rom.bin", imagegen::build(c.image));
+    const Outcome r = run(dir, "x rom.bin");
+    EXPECT_EQ(r.status, 0) << c.why;
+    EXPECT_EQ(r.err, "") << c.why;
+    std::string expected = banner;
+    const auto offsets = imagegen::fileOffsets(c.image.entries);
+    for (size_t k = 0; k < c.image.entries.size(); ++k) {
+      const Entry& e = c.image.entries[k];
+      expected += copyText(e.name, offsets[k], e.fileSize) + "ok!\n";
+      EXPECT_EQ(testfiles::readBytes(dir / e.name), imagegen::expectedFile(c.image, k)) << c.why << ": " << e.name;
+    }
+    EXPECT_EQ(r.out, expected) << c.why;
+  }
+}
+
+TEST(TarvexImages, ListingHugeSizesAndTheRecordLimit) {
+  std::vector<Entry> many = {{"RESET", 0x10}};
+  for (int k = 1; k < 230; ++k) many.push_back({k % 7 ? "M" + std::to_string(k) : "-", 0x10});
+  const imagegen::Image limit = table(many, 0x8000);
+  const imagegen::Image huge = table({{"RESET", 0x40}, {"HUGE", 0xFFFFFFFFu}, {"AFTER", 0xFFFFFFF0u}, {"LAST", 1}});
+  TempDir dir;
+
+  testfiles::writeBytes(dir / "rom.bin", imagegen::build(limit));
+  Outcome r = run(dir, "list rom.bin");
+  std::string expected = banner;
+  for (int k = 0; k < 200; ++k)
+    if (many[k].name != "-") expected += listLine(many[k].name, 0x10u * k, 0x10);
+  EXPECT_EQ(r.out, expected) << "only the first 200 records are held, '-' not listed";
+  EXPECT_EQ(r.status, 0);
+
+  testfiles::writeBytes(dir / "rom.bin", imagegen::build(huge));
+  r = run(dir, "l rom.bin");
+  EXPECT_EQ(r.out, banner + listLine("RESET", 0, 0x40) + listLine("HUGE", 0x40, 0xFFFFFFFFu) +
+                       listLine("AFTER", 0x40, 0xFFFFFFF0u) + listLine("LAST", 0x30, 1))
+      << "sizes near 2^32 list in decimal and offsets wrap";
+  EXPECT_EQ(testfiles::listFolder(dir.path), std::set<std::string>{"rom.bin"}) << "listing writes nothing";
+}
+
+TEST(TarvexSafety, NamesFromTheImageNeverLeaveTheCurrentFolder) {
+  // The image sits in outer/work; nothing may appear in outer or anywhere else.
+  TempDir outer;
+  const std::filesystem::path work = outer / "work";
+  std::filesystem::create_directory(work);
+  const std::vector<std::string> hostile = {"..",   "../x", "/tmp/x", "\\x", "C:x",  "CON",
+                                            "nul.txt", "Com1", ".",   "a\nb",  "x/..", "LPT1.bin"};
+  std::vector<Entry> entries = {{"RESET", 0x40}};
+  for (const std::string& name : hostile) entries.push_back({name, 8});
+  entries.push_back({"GOOD", 8});
+  const imagegen::Image image = table(entries, 0x200);
+  const auto offsets = imagegen::fileOffsets(entries);
+  testfiles::writeBytes(work / "rom.bin", imagegen::build(image));
+  const bool tmpXBefore = std::filesystem::exists("/tmp/x");
+
+  const std::string program = std::getenv("TARVEX_CMD");
+  const std::string command = "cd '" + work.string() + "' && " + program + " x rom.bin >'" +
+                              (outer / "out").string() + "' 2>'" + (outer / "err").string() + "'";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 1) << "refused names count as files that could not be written";
+
+  std::string out = banner, err;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    out += copyText(entries[k].name, offsets[k], entries[k].fileSize);
+    if (k >= 1 && k <= hostile.size())
+      err += "Failed:: Invalid argument\n";
+    else
+      out += "ok!\n";
+  }
+  EXPECT_EQ(normalised(testfiles::readText(outer / "out")), out);
+  EXPECT_EQ(normalised(testfiles::readText(outer / "err")), err);
+  EXPECT_EQ(testfiles::listFolder(work), (std::set<std::string>{"rom.bin", "RESET", "GOOD"}));
+  EXPECT_EQ(testfiles::listFolder(outer.path), (std::set<std::string>{"work", "out", "err"}));
+  EXPECT_EQ(std::filesystem::exists("/tmp/x"), tmpXBefore);
+}
+
+TEST(TarvexSafety, AnOutputFileThatCannotBeCreatedIsSkipped) {
+  TempDir dir;
+  const imagegen::Image image = table({{"RESET", 0x40}, {"BLOCKED", 8}, {"AFTER", 8}});
+  testfiles::writeBytes(dir / "rom.bin", imagegen::build(image));
+  std::filesystem::create_directory(dir / "BLOCKED");  // a folder where the file would go
+  testfiles::writeText(dir / "BLOCKED" / "keep", "user data");
+  const Outcome r = run(dir, "x rom.bin");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner + copyText("RESET", 0, 0x40) + "ok!\n" + copyText("BLOCKED", 0x40, 8) +
+                       copyText("AFTER", 0x50, 8) + "ok!\n")
+      << "the walk goes on after the failure";
+  EXPECT_EQ(r.err.rfind("Failed:: ", 0), 0u) << r.err;
+  EXPECT_EQ(testfiles::readText(dir / "BLOCKED" / "keep"), "user data");
+  EXPECT_EQ(testfiles::readBytes(dir / "AFTER"), imagegen::expectedFile(image, 2));
+}
+
+}  // namespace
