@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the main job on the bundled sample images:
+# tarvex lists one sample and extracts it into build/run/<image>/; with a display, the Qt
+# corvane then opens on the sample folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$(nproc)"
+
+samples=$PWD/build/native/samples
+tarvex=$PWD/build/native/extractor/tarvex
+image=japan-0100.bin
+out=$PWD/build/run/$image
+echo
+echo "--- tarvex l $image"
+"$tarvex" l "$samples/$image"
+echo
+echo "--- tarvex x $image (into $out)"
+rm -rf "$out" && mkdir -p "$out"
+(cd "$out" && "$tarvex" x "$samples/$image")
+echo
+ls -l "$out"
+
+if [ -x build/native/ui/qt/corvane ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  scripts/open-corvane.sh "$samples"
+fi

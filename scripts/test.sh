@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: the native tests, the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows programs and their tests
+# under Wine and Xvfb, tarvex.exe against the native end-to-end cases, and short fuzz runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+jobs=$(nproc)
+started=$SECONDS
+
+stage() { printf '\n=== %s (%ds so far)\n' "$*" $((SECONDS - started)); }
+
+stage "setup"
+scripts/setup.sh
+
+stage "native build and tests"
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
+
+stage "sanitizer build and tests"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+
+stage "Windows build (MinGW-w64 i686) and its tests under Wine"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+scripts/wine-prefix.sh
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win32 -j "$jobs"
+
+stage "tarvex.exe under Wine against the native end-to-end cases"
+TARVEX_CMD="$top/scripts/wine-run.sh $top/build/win32/extractor/tarvex.exe" build/native/tests/tarvex_e2e
+
+stage "fuzz targets, short bounded runs"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz -j "$jobs"
+
+stage "all tests passed"
