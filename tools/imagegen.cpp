@@ -16,7 +16,7 @@ constexpr uint8_t markerB[8] = {0x62, 0x01, 0x04, 0x00, 0x00, 0x40, 0x39, 0x38};
 // Writes `bytes` at `offset`, growing `image` as needed unless its size is fixed.
 void put(std::vector<uint8_t>& image, uint64_t offset, const uint8_t* bytes, size_t count,
          uint64_t limit) {
-  if (offset >= limit) return;
+  if (offset >= limit || count == 0) return;
   count = static_cast<size_t>(std::min<uint64_t>(count, limit - offset));
   if (image.size() < offset + count) image.resize(offset + count, 0);
   std::memcpy(image.data() + offset, bytes, count);
@@ -107,7 +107,7 @@ std::vector<uint8_t> expectedFile(const Image& image, size_t index) {
   std::vector<uint8_t> out(size, 0);
   if (offset < bytes.size()) {
     const size_t have = std::min<size_t>(size, bytes.size() - offset);
-    std::memcpy(out.data(), bytes.data() + offset, have);
+    if (have > 0) std::memcpy(out.data(), bytes.data() + offset, have);
   }
   return out;
 }
