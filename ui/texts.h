@@ -23,6 +23,29 @@ inline constexpr const char* versionGroup = "Version:";
 inline constexpr const char* dateGroup = "Date:";
 inline constexpr const char* statusGroup = "Status:";
 
+// Labels of the info panel's fields.
+inline constexpr const char* buildLabel = "Build #:";
+inline constexpr const char* regionLabel = "Region:";
+inline constexpr const char* machineLabel = "Machine:";
+inline constexpr const char* yearLabel = "Year:";
+inline constexpr const char* monthLabel = "Month:";
+inline constexpr const char* dayLabel = "Day:";
+inline constexpr const char* filesizeLabel = "Filesize:";
+inline constexpr const char* integrityLabel = "Integrity:";
+
+// The main window's menu; "&" marks the access key of the letter after it.
+inline constexpr const char* actionMenu = "&Action";
+inline constexpr const char* setBiosDirItem = "Set &BIOS dir...";
+inline constexpr const char* decomposeItem = "&Decompose BIOS";
+inline constexpr const char* findDuplicatesItem = "&Find Duplicates";
+inline constexpr const char* exitItem = "E&xit";
+inline constexpr const char* editMenu = "&Edit";
+inline constexpr const char* splashDisableItem = "Splash &Disable";
+inline constexpr const char* refreshItem = "&Refresh";
+inline constexpr const char* saveLogItem = "&Save LOG";
+inline constexpr const char* helpMenu = "&Help";
+inline constexpr const char* aboutItem = "&About Corvane";
+
 inline constexpr const char* splashDisableText = "Splash disable";
 inline constexpr const char* siteLinkText = "Click to visit Vesh's website!";
 // Our own page; the link opens it with the system's browser.
