@@ -3,6 +3,7 @@
 // with the generator's contents. TARVEX_CMD names the program (native or under Wine).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -257,6 +258,36 @@ TEST(TarvexSafety, AnOutputFileThatCannotBeCreatedIsSkipped) {
   EXPECT_EQ(r.err.rfind("Failed:: ", 0), 0u) << r.err;
   EXPECT_EQ(testfiles::readText(dir / "BLOCKED" / "keep"), "user data");
   EXPECT_EQ(testfiles::readBytes(dir / "AFTER"), imagegen::expectedFile(image, 2));
+}
+
+}  // namespace
+
+namespace {
+
+// Permissions do not stop root, so these rows only run for an ordinary user.
+TEST(TarvexSafety, ReadOnlyOutputsAndFolders) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  const imagegen::Image image = table({{"RESET", 0x40}, {"LOCKED", 8}, {"AFTER", 8}});
+  {
+    TempDir dir;
+    testfiles::writeBytes(dir / "rom.bin", imagegen::build(image));
+    testfiles::writeText(dir / "LOCKED", "keep me");
+    std::filesystem::permissions(dir / "LOCKED", std::filesystem::perms::owner_read);
+    const Outcome r = run(dir, "x rom.bin");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Failed:: Permission denied\n") << "an output file that exists read-only";
+    EXPECT_EQ(testfiles::readText(dir / "LOCKED"), "keep me");
+    EXPECT_EQ(testfiles::readBytes(dir / "AFTER"), imagegen::expectedFile(image, 2));
+  }
+  {
+    TempDir dir;
+    testfiles::writeBytes(dir / "rom.bin", imagegen::build(image));
+    std::filesystem::permissions(dir.path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const Outcome r = run(dir, "x rom.bin");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Failed:: Permission denied\nFailed:: Permission denied\nFailed:: Permission denied\n")
+        << "a current folder that is not writable";
+  }
 }
 
 }  // namespace
