@@ -1,0 +1,158 @@
+// corvane.exe: the start-up sequence and the main dialog with its menu and command table.
+#include <windows.h>
+
+#include "resource.h"
+#include "shell.h"
+#include "testHook.h"
+#include "ui/commands.h"
+#include "ui/settings.h"
+#include "ui/texts.h"
+
+HINSTANCE hInst;
+HWND hBiosList;
+
+namespace {
+
+HFONT listFont;
+UINT menuStateMessage;
+
+// Menu state rules: Decompose is offered only while an identified image is selected, and
+// Splash Disable carries a check mark while the splash is off.
+void setDecomposeEnabled(HWND window, bool enabled) {
+  EnableMenuItem(GetMenu(window), IDM_DECOMPOSE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void setSplashChecked(HWND window, bool checked) {
+  CheckMenuItem(GetMenu(window), IDM_SPLASH_DISABLE,
+                MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+LRESULT menuState(HWND window) {
+  const HMENU menu = GetMenu(window);
+  LRESULT state = 0;
+  if (!(GetMenuState(menu, IDM_DECOMPOSE, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)))
+    state |= CORVANE_MENU_DECOMPOSE_ENABLED;
+  if (GetMenuState(menu, IDM_SPLASH_DISABLE, MF_BYCOMMAND) & MF_CHECKED)
+    state |= CORVANE_MENU_SPLASH_CHECKED;
+  return state;
+}
+
+// The full path the selected list item carries, or empty when nothing is selected.
+std::string selectedPath() {
+  const LRESULT index = SendMessageA(hBiosList, LB_GETCURSEL, 0, 0);
+  if (index == LB_ERR) return {};
+  const LRESULT data = SendMessageA(hBiosList, LB_GETITEMDATA, index, 0);
+  if (data == LB_ERR || data == 0) return {};
+  return reinterpret_cast<const char*>(data);
+}
+
+void onBiosList(HWND window, WPARAM wParam) {
+  if (HIWORD(wParam) != LBN_SELCHANGE) return;
+  const std::string path = selectedPath();
+  if (path.empty()) return;
+  setDecomposeEnabled(window, showBiosInfo(window, path) == 0);
+}
+
+void onSetBiosDir(HWND window, WPARAM) {
+  std::string chosen = biosDir;
+  if (chooseBiosDir(window, chosen) == -1) return;
+  const BiosScan scan = changeBiosDir(chosen);
+  setDecomposeEnabled(window, false);
+  clearBiosInfo(window);
+  showBiosList(window, scan);
+}
+
+void onDecompose(HWND window, WPARAM) {
+  const std::string path = selectedPath();
+  if (path.empty()) return;
+  const std::string problem = decomposeSelected(path);
+  if (!problem.empty()) showNotice(window, problem);
+}
+
+void onFindDuplicates(HWND, WPARAM) {
+  // Each box has no owner, as the finder's reports stand on their own.
+  for (const std::string& text : findDuplicatesInList()) showNotice(nullptr, text);
+}
+
+void onExit(HWND window, WPARAM) { EndDialog(window, 0); }
+
+void onSplashDisable(HWND window, WPARAM) { setSplashChecked(window, toggleSplashDisabled()); }
+
+void onRefresh(HWND window, WPARAM) {
+  setDecomposeEnabled(window, false);
+  clearBiosInfo(window);
+  scanBiosDir(window);
+}
+
+void onSaveLog(HWND, WPARAM) { saveLog(); }
+
+void onAbout(HWND, WPARAM) { DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_ABOUT), nullptr, aboutDlgProc, 0); }
+
+struct Command {
+  WORD id;
+  void (*run)(HWND window, WPARAM wParam);
+};
+
+// Every other id, the Escape key's IDCANCEL among them, is ignored.
+const Command commands[] = {
+    {IDC_BIOS_LIST, onBiosList},   {IDM_SET_BIOS_DIR, onSetBiosDir},
+    {IDM_DECOMPOSE, onDecompose},  {IDM_FIND_DUPLICATES, onFindDuplicates},
+    {IDM_EXIT, onExit},            {IDM_SPLASH_DISABLE, onSplashDisable},
+    {IDM_REFRESH, onRefresh},      {IDM_SAVE_LOG, onSaveLog},
+    {IDM_ABOUT, onAbout},
+};
+
+void onInitDialog(HWND window) {
+  if (splashDisabled) setSplashChecked(window, true);
+  hBiosList = CreateWindowExA(WS_EX_CLIENTEDGE, "listbox", "",
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_SORT |
+                                  LBS_DISABLENOSCROLL,
+                              29, 42, 146, 292, window,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_BIOS_LIST)), hInst,
+                              nullptr);
+  listFont = CreateFontA(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Terminal");
+  SendMessageA(hBiosList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
+  scanBiosDir(window);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK mainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      onInitDialog(window);
+      break;
+    case WM_CLOSE:
+      EndDialog(window, 0);
+      break;
+    case WM_DESTROY:
+      DeleteObject(listFont);
+      listFont = nullptr;
+      break;
+    case WM_COMMAND:
+      for (const Command& command : commands)
+        if (command.id == LOWORD(wParam)) command.run(window, wParam);
+      break;
+    default:
+      if (menuStateMessage != 0 && message == menuStateMessage) {
+        SetWindowLongPtrA(window, DWLP_MSGRESULT, menuState(window));
+        return TRUE;
+      }
+  }
+  return 0;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  startUp();
+  hInst = instance;
+  menuStateMessage = RegisterWindowMessageA(CORVANE_MENU_STATE_MESSAGE);
+  if (!splashDisabled)
+    DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_SPLASH), nullptr, splashDlgProc, 0);
+  if (biosDir.empty()) {
+    if (chooseBiosDir(nullptr, biosDir) == -1) return 0;
+    saveSettings();
+  }
+  DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDlgProc, 0);
+  return 0;
+}
