@@ -8,6 +8,7 @@ enum class DecomposeOutcome {
   Done,               // the extractor ran in the folder
   ExtractorNotFound,  // "Error 5": no extractor found, or it could not be started
   CannotUseFolder,    // "Error 6": the folder cannot be created or used, or holds foreign files
+  ImageMissing,       // "Error 3": the image is gone since the scan; nothing was done
 };
 
 struct DecomposeResult {

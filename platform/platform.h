@@ -14,6 +14,7 @@ extern const char pathSeparator;
 
 // Profile (INI) files. A missing file, section or key reads as empty. Section and key
 // are matched without regard to letter case; other sections, keys and comments are kept.
+// A value read is cut to 255 characters, as the 256-character buffer of the Windows call.
 std::string readProfileString(const std::string& iniPath, const std::string& section,
                               const std::string& key);
 bool writeProfileString(const std::string& iniPath, const std::string& section,
@@ -48,6 +49,10 @@ std::string programPath();
 // executable's folder; on POSIX, when that folder is not writable, the user's configuration
 // folder for corvane (created when needed). Empty when the executable's path has no folder.
 std::string dataFolder();
+// The user's configuration folder for corvane that dataFolder falls back to (created when
+// needed): $XDG_CONFIG_HOME/corvane or ~/.config/corvane, on macOS
+// ~/Library/Application Support/corvane. Empty on Windows, or when it cannot be made.
+std::string userDataFolder();
 
 // The extractor's file name on this platform: "tarvex.exe" or "tarvex".
 extern const char* const extractorName;

@@ -1,6 +1,8 @@
 // Every text corvane shows, in one place for both front ends.
 #pragma once
 
+#include <string>
+
 namespace texts {
 
 inline constexpr const char* programTitle = "Corvane";
@@ -16,6 +18,29 @@ inline constexpr const char* error5Format = "Error 5: %s not found!";  // the ex
 inline constexpr const char* error6Format = "Error 6: Cannot use folder %s!";
 inline constexpr const char* duplicateFirstFormat = "(%s)";
 inline constexpr const char* duplicateSecondFormat = " is identical to (%s)";
+
+// Fills the one "%s" of `format` with `value`.
+inline std::string fill(const char* format, const std::string& value) {
+  std::string text = format;
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
+// The region and machine letters of a version record, as the info panel and the log word them.
+// A table ends with letter 0, whose texts stand for any byte not listed before it.
+struct LetterWording {
+  char letter;
+  const char* panel;
+  const char* log;
+};
+inline constexpr LetterWording regionWordings[] = {
+    {'A', "USA    ", "USA    "}, {'E', "EUROPE ", "Europe "}, {'J', "JAPAN  ", "Japan  "},
+    {'T', "T10K   ", "T10k   "}, {0, "UNKNOWN", "Unknown"},
+};
+inline constexpr LetterWording machineWordings[] = {
+    {'C', "CONSOLE", "Console"}, {'D', "DEVELOPMENT", "Development"}, {0, "", ""},
+};
 
 inline constexpr const char* availableGroup = "Available BIOS:";
 inline constexpr const char* infoGroup = "Info on:";
