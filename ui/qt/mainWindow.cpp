@@ -1,0 +1,161 @@
+// The main window: the BIOS list on the left, the info panel on the right, the menu, and the
+// command table that routes each menu item to the core.
+#include <QAction>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPointer>
+
+#include "qtWindows.h"
+#include "shell.h"
+#include "ui/settings.h"
+#include "ui/texts.h"
+
+namespace {
+
+// The list's font: bold, fixed pitch, 14 pixels high.
+QFont listFont() {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPixelSize(14);
+  font.setBold(true);
+  return font;
+}
+
+QGroupBox* panelGroup(const char* title, QWidget* parent) {
+  auto* group = new QGroupBox(qText(title), parent);
+  group->setAlignment(Qt::AlignRight);
+  return group;
+}
+
+}  // namespace
+
+MainWindow::MainWindow() {
+  setObjectName("mainWindow");
+  setWindowTitle(qText(texts::programTitle));
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  auto* central = new QWidget(this);
+  auto* columns = new QHBoxLayout(central);
+
+  auto* available = new QGroupBox(qText(texts::availableGroup), central);
+  auto* availableLayout = new QVBoxLayout(available);
+  biosList = new QListWidget(available);
+  biosList->setObjectName("biosList");
+  biosList->setFont(listFont());
+  biosList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  biosList->setSelectionMode(QAbstractItemView::SingleSelection);
+  biosList->setMinimumWidth(biosList->fontMetrics().horizontalAdvance(QString(18, 'M')));
+  availableLayout->addWidget(biosList);
+  columns->addWidget(available, 1);
+
+  // The eight fields in three groups: Version (Build, Region, Machine), Date (Year, Month, Day),
+  // Status (Filesize, Integrity).
+  auto* info = new QGroupBox(qText(texts::infoGroup), central);
+  auto* infoLayout = new QVBoxLayout(info);
+  const char* const groupTitles[] = {texts::versionGroup, texts::dateGroup, texts::statusGroup};
+  const int groupEnds[] = {3, 6, panelFieldCount};
+  int k = 0;
+  for (int g = 0; g < 3; ++g) {
+    QGroupBox* group = panelGroup(groupTitles[g], info);
+    auto* form = new QFormLayout(group);
+    for (; k < groupEnds[g]; ++k) {
+      fields[k] = new QLineEdit(group);
+      fields[k]->setReadOnly(true);
+      fields[k]->setMinimumWidth(fields[k]->fontMetrics().horizontalAdvance(QString(16, 'M')));
+      form->addRow(qText(panelFields[k].label), fields[k]);
+    }
+    infoLayout->addWidget(group);
+  }
+  infoLayout->addStretch(1);
+  columns->addWidget(info, 1);
+  setCentralWidget(central);
+
+  QMenu* action = menuBar()->addMenu(qText(texts::actionMenu));
+  connect(action->addAction(qText(texts::setBiosDirItem)), &QAction::triggered, this,
+          &MainWindow::onSetBiosDir);
+  decomposeAction = action->addAction(qText(texts::decomposeItem));
+  decomposeAction->setEnabled(false);
+  connect(decomposeAction, &QAction::triggered, this, &MainWindow::onDecompose);
+  connect(action->addAction(qText(texts::findDuplicatesItem)), &QAction::triggered, this,
+          &MainWindow::onFindDuplicates);
+  action->addSeparator();
+  connect(action->addAction(qText(texts::exitItem)), &QAction::triggered, this, &QWidget::close);
+
+  QMenu* edit = menuBar()->addMenu(qText(texts::editMenu));
+  splashDisableAction = edit->addAction(qText(texts::splashDisableItem));
+  splashDisableAction->setCheckable(true);
+  splashDisableAction->setChecked(splashDisabled != 0);
+  connect(splashDisableAction, &QAction::triggered, this, &MainWindow::onSplashDisable);
+  edit->addSeparator();
+  connect(edit->addAction(qText(texts::refreshItem)), &QAction::triggered, this,
+          &MainWindow::onRefresh);
+  connect(edit->addAction(qText(texts::saveLogItem)), &QAction::triggered, this,
+          &MainWindow::onSaveLog);
+
+  QMenu* help = menuBar()->addMenu(qText(texts::helpMenu));
+  connect(help->addAction(qText(texts::aboutItem)), &QAction::triggered, this,
+          &MainWindow::onAbout);
+
+  connect(biosList, &QListWidget::itemSelectionChanged, this, &MainWindow::onSelectionChanged);
+  biosList->setFocus();
+}
+
+std::string MainWindow::selectedPath() const {
+  const QList<QListWidgetItem*> selected = biosList->selectedItems();
+  if (selected.isEmpty()) return {};
+  return selected.first()->data(Qt::UserRole).toByteArray().toStdString();
+}
+
+// Decompose is offered only while an identified image is selected.
+void MainWindow::onSelectionChanged() {
+  const std::string path = selectedPath();
+  if (path.empty()) return;
+  decomposeAction->setEnabled(showBiosInfo(path) == 0);
+}
+
+void MainWindow::onSetBiosDir() {
+  std::string chosen = biosDir;
+  if (chooseBiosDir(this, chosen) == -1) return;
+  const BiosScan scan = changeBiosDir(chosen);
+  decomposeAction->setEnabled(false);
+  clearBiosInfo();
+  showBiosList(scan);
+}
+
+void MainWindow::onDecompose() {
+  const std::string path = selectedPath();
+  if (path.empty()) return;
+  // The extractor runs to its end on this thread; the window waits meanwhile.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::string problem = decomposeSelected(path);
+  QGuiApplication::restoreOverrideCursor();
+  if (!problem.empty()) showNotice(this, problem);
+}
+
+void MainWindow::onFindDuplicates() {
+  // Each box has no owner, as the finder's reports stand on their own.
+  for (const std::string& text : findDuplicatesInList()) showNotice(nullptr, text);
+}
+
+void MainWindow::onSplashDisable() { splashDisableAction->setChecked(toggleSplashDisabled()); }
+
+void MainWindow::onRefresh() {
+  decomposeAction->setEnabled(false);
+  clearBiosInfo();
+  scanBiosDir();
+}
+
+void MainWindow::onSaveLog() { saveLog(); }
+
+// About has no owner: the main window stays usable while it is shown, and it goes with the
+// main window when the program ends.
+void MainWindow::onAbout() {
+  QPointer<AboutWindow> about = new AboutWindow;
+  connect(this, &QObject::destroyed, about, [about] { delete about.data(); });
+  about->show();
+}
