@@ -1,0 +1,151 @@
+// Writes the seed corpora of the fuzz targets, one folder per target, from the image
+// generator and a few hand-made profile texts. Run at build time.
+//   fuzz_seeds <folder>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "imagegen.h"
+
+namespace {
+
+using imagegen::Entry;
+using imagegen::Image;
+using imagegen::MarkerForm;
+namespace fs = std::filesystem;
+
+void put(const fs::path& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(folder);
+  if (!imagegen::writeFile((folder / name).string(), bytes)) {
+    std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", (folder / name).string().c_str());
+    std::exit(1);
+  }
+}
+
+void putText(const fs::path& folder, const std::string& name, const std::string& text) {
+  put(folder, name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+Image table(std::vector<Entry> entries, uint32_t tableOffset, uint32_t imageSize = 0) {
+  Image image;
+  image.entries = std::move(entries);
+  image.tableOffset = tableOffset;
+  image.imageSize = imageSize;
+  return image;
+}
+
+// Images small enough for quick runs, each showing one trait of the table layout.
+std::vector<std::pair<std::string, Image>> tableImages() {
+  std::vector<std::pair<std::string, Image>> images;
+  images.push_back(
+      {"realistic", imagegen::realistic("0160EC20011004", {0x200, 0x801, 0x110, 0x40}, 0x4000)});
+  images.push_back(
+      {"realistic-b", imagegen::realistic("0220JD20040614", {0x100, 0x31}, 0x3000, MarkerForm::B)});
+  images.push_back({"at-zero", table({{"RESET", 0x30}, {"B", 0x11}, {"-", 0x20}, {"C", 3}}, 0)});
+  images.push_back(
+      {"deep", table({{"RESET", 0x100}, {"IOPBOOT", 0x41}, {"EXTINFO", 0x10, 0x10}}, 0x400)});
+  images.push_back({"misaligned", table({{"RESET", 0x20}, {"B", 4}}, 0x48)});
+  images.push_back(
+      {"huge-sizes",
+       table({{"RESET", 0x40}, {"HUGE", 0xFFFFFFFFu}, {"NEXT", 0xFFFFFFF0u}, {"LAST", 1}}, 0x40)});
+  images.push_back(
+      {"ten-letters",
+       table({{"RESET", 0x40}, {"ABCDEFGHIJ", 7}, {"\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 9}},
+             0x50)});
+  images.push_back(
+      {"hostile-names",
+       table({{"RESET", 0x40}, {"..", 8}, {"/x", 8}, {"C:x", 8}, {"CON", 8}, {"a\\b", 8}}, 0x60)});
+  Image cut = table({{"RESET", 0x20}, {"B", 4}, {"C", 4}}, 0x40);
+  cut.terminator = false;
+  cut.imageSize = 0x40 + 32 + 7;
+  images.push_back({"cut-record", cut});
+  std::vector<Entry> many = {{"RESET", 0x10}};
+  for (int k = 1; k < 210; ++k) many.push_back({"E" + std::to_string(k), 0x10});
+  images.push_back({"over-200", table(many, 0x1000)});
+  return images;
+}
+
+void romfsSeeds(const fs::path& folder) {
+  for (const auto& [name, image] : tableImages()) put(folder, name, imagegen::build(image));
+  put(folder, "empty", {});
+  put(folder, "reset-only", {'R', 'E', 'S', 'E', 'T', 0});
+}
+
+void versionSeeds(const fs::path& folder) {
+  const auto withVersions = [](std::vector<imagegen::VersionRecord> versions, uint32_t size) {
+    Image image;
+    image.versions = std::move(versions);
+    image.imageSize = size;
+    return imagegen::build(image);
+  };
+  put(folder, "form-a", withVersions({{0x100, "0120EC20001213", MarkerForm::A, 0}}, 0x400));
+  put(folder, "form-b", withVersions({{0x35, "0250AD20100301", MarkerForm::B, 0x7F}}, 0x200));
+  put(folder, "both-forms",
+      withVersions({{0x80, "0160JC20011004", MarkerForm::B, 0x11},
+                    {0x120, "0100TD19991231", MarkerForm::A, 0}},
+                   0x200));
+  put(folder, "near-start", withVersions({{0, "0110EC20000101", MarkerForm::A, 0}}, 0x40));
+  put(folder, "cut-marker",
+      withVersions({{0x20, "0120EC20001213", MarkerForm::A, 0}}, 0x20 + 16 + 5));
+  put(folder, "zero-bytes",
+      withVersions({{0x40,
+                     std::string("0\0"
+                                 "20aX"
+                                 "20\0"
+                                 "12\0"
+                                 "3",
+                                 14),
+                     MarkerForm::A, 0}},
+                   0x80));
+  put(folder, "realistic",
+      imagegen::build(imagegen::realistic("0190ED20060823", {0x300, 0x81}, 0x4000)));
+  put(folder, "no-marker", imagegen::seededBytes(3, 0x300));
+}
+
+void fileNameSeeds(const fs::path& folder) {
+  const char* const names[] = {"RESET",   "ROMDIR",       "IOPBOOT.X", "ABCDEFGHIJ", "-",
+                               "..",      "/etc",         "C:x",       "a\\b",       "CON",
+                               "nul.txt", "COM1",         "LPT9.x",    "AUX .x",     "name.",
+                               "name ",   "\xFF\xFF\xFF", "CONIN$"};
+  int k = 0;
+  for (const char* n : names) putText(folder, "name" + std::to_string(k++), n);
+}
+
+// Profile seeds: section, key and value to write, each ending with a zero byte, then the
+// text of the file before the write.
+void profileSeeds(const fs::path& folder) {
+  const std::string z(1, '\0');
+  putText(folder, "settings",
+          "corvane" + z + "screen" + z + "true" + z +
+              "[corvane]\r\nscreen=false\r\nbiosdir=C:\\PS2\\BIOS\\\r\n");
+  putText(
+      folder, "new-key",
+      "corvane" + z + "biosdir" + z + "/home/user/bios files/" + z + "[corvane]\nscreen=true\n");
+  putText(folder, "other-sections",
+          "corvane" + z + "screen" + z + "false" + z +
+              "; kept comment\n[other]\nscreen=keep\n[Corvane]\nSCREEN=true\n[last]\nx=1\n");
+  putText(folder, "log",
+          "SCPH-1.bin" + z + "\r\n" + z + z +
+              "[SCPH-1.bin]\r\nBuild=01.20\r\nRegion=Europe \r\nMachine=Console\r\n"
+              "Year=2000\r\nMonth=12\r\nDay=13\r\nFilesize=4194304\r\nIntegrity=100%\r\n\r\n=\r\n");
+  putText(folder, "empty-file", "s" + z + "k" + z + "v" + z);
+  putText(folder, "odd-lines",
+          "a b" + z + " key " + z + " v = w " + z +
+              "junk line\n[a b]\n key = x \n=novalue\n[unterminated\nk=v\n[]\nq=1\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: fuzz_seeds <folder>\n", stderr);
+    return 2;
+  }
+  const fs::path out = argv[1];
+  romfsSeeds(out / "romfs");
+  versionSeeds(out / "version");
+  fileNameSeeds(out / "fileName");
+  profileSeeds(out / "profile");
+  return 0;
+}
