@@ -1,1 +1,44 @@
-// placeholder
+// The BIOS log: profile sections written through the platform's profile writer.
+#include "analysis/biosLog.h"
+
+#include "analysis/image.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct LogEntry {
+  const char* key;
+  std::string BiosInfo::*text;  // null: the value is empty
+};
+
+// The order of the entries in each section. The last key is a line end with an empty value,
+// so every section ends with an empty line and a line holding only "=".
+const LogEntry logEntries[] = {
+    {"Build", &BiosInfo::Build},         {"Region", &BiosInfo::Region},
+    {"Machine", &BiosInfo::Machine},     {"Year", &BiosInfo::Year},
+    {"Month", &BiosInfo::Month},         {"Day", &BiosInfo::Day},
+    {"Filesize", &BiosInfo::Filesize},   {"Integrity", &BiosInfo::Integrity},
+    {"\r\n", nullptr},
+};
+
+}  // namespace
+
+std::string biosLogPath() {
+  const std::string folder = platform::dataFolder();
+  return folder.empty() ? std::string() : folder + platform::pathSeparator + "bioslist.txt";
+}
+
+void saveBiosLog(const std::vector<std::string>& biosPaths, const std::string& logPath) {
+  if (logPath.empty()) return;
+  // Every run writes a fresh log: nothing of an earlier folder's images stays.
+  platform::deleteFile(logPath);
+  for (const std::string& path : biosPaths) {
+    const Identification found = identifyImage(path, Wording::Log);
+    if (found.outcome != IdentifyOutcome::Identified) continue;
+    const std::string section = platform::fileNameOf(path);
+    if (section.empty()) continue;
+    for (const LogEntry& entry : logEntries)
+      platform::writeProfileString(logPath, section, entry.key,
+                                   entry.text ? found.info.*entry.text : std::string());
+  }
+}

@@ -1,1 +1,131 @@
-// placeholder
+// Image loading and the version record.
+#include "analysis/image.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "analysis/imageFile.h"
+#include "ui/texts.h"
+
+namespace {
+
+constexpr size_t recordToMarker = 16;  // the record starts this far before its marker
+constexpr size_t markerSize = 8;
+constexpr size_t pieceSize = 64 * 1024;
+
+const texts::LetterWording& wordingOf(const texts::LetterWording* table, uint8_t byte) {
+  while (table->letter != 0 && static_cast<uint8_t>(table->letter) != byte) ++table;
+  return *table;
+}
+
+}  // namespace
+
+FileHandle openImageFile(const std::string& path) {
+  std::error_code error;
+  // On POSIX a folder opens like a file and then gives a bogus size.
+  if (std::filesystem::is_directory(path, error)) return nullptr;
+  return FileHandle(std::fopen(path.c_str(), "rb"));
+}
+
+bool sameBytes(const std::string& pathA, const std::string& pathB) {
+  const FileHandle a = openImageFile(pathA), b = openImageFile(pathB);
+  if (!a || !b) return false;
+  const int64_t size = getFileSize(a.get());
+  if (size < 0 || size != getFileSize(b.get())) return false;
+  std::unique_ptr<char[]> pieceA(new char[pieceSize]), pieceB(new char[pieceSize]);
+  for (;;) {
+    const size_t gotA = std::fread(pieceA.get(), 1, pieceSize, a.get());
+    const size_t gotB = std::fread(pieceB.get(), 1, pieceSize, b.get());
+    if (gotA != gotB || std::memcmp(pieceA.get(), pieceB.get(), gotA) != 0) return false;
+    if (gotA < pieceSize) return !std::ferror(a.get()) && !std::ferror(b.get());
+  }
+}
+
+int64_t getFileSize(FILE* stream) {
+  if (stream == nullptr || fseeko(stream, 0, SEEK_END) != 0) return -1;
+  const int64_t size = ftello(stream);
+  if (fseeko(stream, 0, SEEK_SET) != 0) return -1;
+  return size;
+}
+
+LoadResult loadImage(const std::string& path, std::vector<uint8_t>& image) {
+  image.clear();
+  const FileHandle file = openImageFile(path);
+  if (!file) return LoadResult::CannotOpen;
+  const int64_t size = getFileSize(file.get());
+  if (size < 0) return LoadResult::CannotOpen;
+  if (static_cast<uint64_t>(size) > MAX_IMAGE_SIZE) return LoadResult::TooLarge;
+  image.resize(static_cast<size_t>(size));
+  if (std::fread(image.data(), 1, image.size(), file.get()) != image.size()) {
+    image.clear();
+    return LoadResult::CannotOpen;
+  }
+  return LoadResult::Loaded;
+}
+
+std::optional<size_t> findVersionRecord(const uint8_t* buffer, size_t size) {
+  if (buffer == nullptr || size < recordToMarker + markerSize) return std::nullopt;
+  // A marker nearer the start than the record's length would put the record before the image.
+  const uint8_t* at = buffer + recordToMarker;
+  const uint8_t* const last = buffer + size - markerSize;
+  while (at <= last) {
+    at = static_cast<const uint8_t*>(std::memchr(at, 0x62, static_cast<size_t>(last - at) + 1));
+    if (at == nullptr) break;
+    // Form A: 62 01 04 00 1D 3E 39 38; form B: 62 01 04 00 any 40 39 38.
+    if (at[1] == 0x01 && at[2] == 0x04 && at[3] == 0x00 && at[6] == 0x39 && at[7] == 0x38 &&
+        (at[5] == 0x40 || (at[4] == 0x1D && at[5] == 0x3E)))
+      return static_cast<size_t>(at - buffer) - recordToMarker;
+    ++at;
+  }
+  return std::nullopt;
+}
+
+BiosInfo decodeVersionRecord(const uint8_t* buffer, size_t recordOffset, size_t size,
+                             uint64_t fileSize, Wording wording) {
+  auto byteAt = [&](size_t k) -> uint8_t {
+    return recordOffset + k < size && recordOffset + k >= recordOffset ? buffer[recordOffset + k]
+                                                                        : 0;
+  };
+  // Each record byte becomes one character; a zero byte adds nothing.
+  auto text = [&](std::initializer_list<size_t> bytes) {
+    std::string out;
+    for (size_t k : bytes)
+      if (const uint8_t b = byteAt(k)) out += static_cast<char>(b);
+    return out;
+  };
+  BiosInfo info;
+  info.Build = text({0, 1}) + "." + text({2, 3});
+  const texts::LetterWording& region = wordingOf(texts::regionWordings, byteAt(4));
+  const texts::LetterWording& machine = wordingOf(texts::machineWordings, byteAt(5));
+  info.Region = wording == Wording::Panel ? region.panel : region.log;
+  info.Machine = wording == Wording::Panel ? machine.panel : machine.log;
+  info.Year = text({6, 7, 8, 9});
+  info.Month = text({10, 11});
+  info.Day = text({12, 13});
+  info.Filesize = std::to_string(fileSize);
+  info.Integrity = std::to_string(fileSize * 100 / MAX_IMAGE_SIZE) + "%";
+  return info;
+}
+
+Identification identifyImage(const std::string& path, Wording wording) {
+  Identification result;
+  std::vector<uint8_t> image;
+  switch (loadImage(path, image)) {
+    case LoadResult::CannotOpen:
+      result.outcome = IdentifyOutcome::CannotOpen;
+      return result;
+    case LoadResult::TooLarge:
+      result.outcome = IdentifyOutcome::TooLarge;
+      return result;
+    case LoadResult::Loaded:
+      break;
+  }
+  const std::optional<size_t> record = findVersionRecord(image.data(), image.size());
+  if (!record) {
+    result.outcome = IdentifyOutcome::NotBios;
+    return result;
+  }
+  result.outcome = IdentifyOutcome::Identified;
+  result.info = decodeVersionRecord(image.data(), *record, image.size(), image.size(), wording);
+  return result;
+}

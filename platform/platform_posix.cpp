@@ -1,1 +1,457 @@
-// placeholder
+// The OS layer on Linux and macOS: POSIX calls, and a profile (INI) reader and writer of our
+// own that behaves as the Windows profile functions do, so that corvane's files are the same
+// on every system.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <limits.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
+
+namespace platform {
+
+const char pathSeparator = '/';
+const char* const extractorName = "tarvex";
+
+namespace {
+
+// ---- small helpers ----
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (lowerAscii(a[k]) != lowerAscii(b[k])) return false;
+  return true;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string trimmed(const std::string& text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && isBlank(text[begin])) ++begin;
+  while (end > begin && isBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::string folderOf(const std::string& path) {
+  const size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return {};
+  return cut == 0 ? std::string("/") : path.substr(0, cut);
+}
+
+bool statOf(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info) == 0; }
+
+bool readWhole(const std::string& path, std::string& content, bool& missing) {
+  missing = false;
+  content.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    missing = errno == ENOENT;
+    return false;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(fd, data, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data += put;
+    size -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// ---- profile files ----
+// A file is taken as lines (LF or CRLF ends). A line whose first non-blank character is '['
+// starts a section named by what lies up to ']', blanks trimmed. Inside a section, a line
+// starting with ';' is a comment; any other non-blank line is a key: the text before its first
+// '=' (or the whole line), blanks trimmed. Lines the writer does not change are kept as they
+// are; every line is written back with CRLF.
+
+std::vector<std::string> splitLines(const std::string& content) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    std::string line = content.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool sectionNameOf(const std::string& line, std::string& name) {
+  const std::string text = trimmed(line);
+  if (text.empty() || text[0] != '[') return false;
+  const size_t close = text.find(']');
+  name = trimmed(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+  return true;
+}
+
+bool keyNameOf(const std::string& line, std::string& key) {
+  const std::string text = trimmed(line);
+  if (text.empty() || text[0] == ';') return false;
+  key = trimmed(text.substr(0, text.find('=')));
+  return true;
+}
+
+struct SectionSpan {
+  size_t header = 0, end = 0;  // header line, one past its last line
+  bool found = false;
+};
+
+SectionSpan findSection(const std::vector<std::string>& lines, const std::string& section) {
+  SectionSpan span;
+  std::string name;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (!sectionNameOf(lines[k], name)) continue;
+    if (span.found) {
+      span.end = k;
+      return span;
+    }
+    if (sameIgnoringCase(name, section)) {
+      span.header = k;
+      span.found = true;
+    }
+  }
+  span.end = lines.size();
+  return span;
+}
+
+// Index of the first line of `span` holding `key`, or npos.
+size_t findKey(const std::vector<std::string>& lines, const SectionSpan& span,
+               const std::string& key) {
+  std::string name;
+  for (size_t k = span.header + 1; k < span.end; ++k)
+    if (keyNameOf(lines[k], name) && sameIgnoringCase(name, key)) return k;
+  return std::string::npos;
+}
+
+bool writeReplacing(const std::string& path, const std::string& content) {
+  // Write beside the file and rename over it, so a failed write leaves the old file whole.
+  std::string target = path;
+  char resolved[PATH_MAX];
+  struct stat link;
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+      ::realpath(path.c_str(), resolved) != nullptr)
+    target = resolved;
+  mode_t mode = 0644;
+  struct stat old;
+  if (statOf(target, old)) mode = old.st_mode & 07777;
+  std::string temp = target + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, content.data(), content.size()) && ::fchmod(fd, mode) == 0;
+  if (::close(fd) != 0 || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+// ---- file names ----
+
+bool wildcardMatch(const char* pattern, const char* name) {
+  // '*' any run of characters, '?' one character, letters in either case.
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern == '?' || (*pattern && lowerAscii(*pattern) == lowerAscii(*name))) {
+      ++pattern;
+      ++name;
+    } else if (star) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0';
+}
+
+bool makeFolders(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat info;
+  if (statOf(path, info)) return S_ISDIR(info.st_mode);
+  const std::string parent = folderOf(path);
+  if (!parent.empty() && parent != path && !makeFolders(parent)) return false;
+  return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+}  // namespace
+
+std::string readProfileString(const std::string& iniPath, const std::string& section,
+                              const std::string& key) {
+  std::string content;
+  bool missing;
+  if (!readWhole(iniPath, content, missing)) return {};
+  const std::vector<std::string> lines = splitLines(content);
+  const SectionSpan span = findSection(lines, section);
+  if (!span.found) return {};
+  const size_t at = findKey(lines, span, key);
+  if (at == std::string::npos) return {};
+  const size_t equals = lines[at].find('=');
+  if (equals == std::string::npos) return {};
+  std::string value = trimmed(lines[at].substr(equals + 1));
+  if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+    value = value.substr(1, value.size() - 2);
+  if (value.size() > 255) value.resize(255);
+  return value;
+}
+
+bool writeProfileString(const std::string& iniPath, const std::string& section,
+                        const std::string& key, const std::string& value) {
+  std::string content;
+  bool missing;
+  if (!readWhole(iniPath, content, missing) && !missing) return false;
+  std::vector<std::string> lines = splitLines(content);
+  const SectionSpan span = findSection(lines, section);
+  if (!span.found) {
+    // A new section goes at the end, right after the last line.
+    lines.push_back("[" + section + "]");
+    lines.push_back(key + "=" + value);
+  } else if (const size_t at = findKey(lines, span, key); at != std::string::npos) {
+    std::string name;
+    keyNameOf(lines[at], name);  // the key keeps the spelling the file gives it
+    lines[at] = name + "=" + value;
+  } else {
+    // A new key follows the section's last non-blank line, before blanks ahead of the next one.
+    size_t after = span.end;
+    while (after > span.header + 1 && trimmed(lines[after - 1]).empty()) --after;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), key + "=" + value);
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return writeReplacing(iniPath, out);
+}
+
+std::vector<std::string> findFiles(const std::string& pattern) {
+  std::vector<std::string> names;
+  const size_t cut = pattern.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? "." : pattern.substr(0, cut + 1);
+  const std::string namePattern = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || !wildcardMatch(namePattern.c_str(), name.c_str())) continue;
+    struct stat info;
+    const std::string path = folder.back() == '/' ? folder + name : folder + "/" + name;
+    if (statOf(path, info) && S_ISREG(info.st_mode)) names.push_back(name);
+  }
+  ::closedir(dir);
+  // Directory order differs between runs and file systems; byte order does not.
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string fileNameOf(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return {};
+  const size_t cut = path.find_last_of('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool fileExists(const std::string& path) {
+  struct stat info;
+  return statOf(path, info) && S_ISREG(info.st_mode);
+}
+
+bool folderExists(const std::string& path) {
+  struct stat info;
+  return statOf(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool copyFileNoOverwrite(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat info;
+  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(in);
+    return false;
+  }
+  const mode_t mode = info.st_mode & 0777;
+  // O_EXCL: an existing file of that name, or a link there, is never written through.
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    if (!writeAll(out, buffer, static_cast<size_t>(got))) {
+      ok = false;
+      break;
+    }
+  }
+  // The umask may have taken bits away; the copy keeps the source's, run permission included.
+  ok = ::fchmod(out, mode) == 0 && ok;
+  ok = ::close(out) == 0 && ok;
+  ::close(in);
+  if (!ok) ::unlink(to.c_str());  // ours: O_EXCL made it
+  return ok;
+}
+
+bool deleteFile(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+bool createFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
+bool removeEmptyFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
+bool isWritableFolder(const std::string& path) {
+  if (!folderExists(path)) return false;
+  // Permission bits do not tell the whole story (root, read-only mounts): try a file.
+  std::string probe = path + "/.corvane-write-test-XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+bool setCurrentFolder(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+
+std::string currentFolder() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string programPath() {
+#ifdef __APPLE__
+  uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::vector<char> raw(size + 1, '\0');
+  if (_NSGetExecutablePath(raw.data(), &size) != 0) return {};
+  char resolved[PATH_MAX];
+  return ::realpath(raw.data(), resolved) ? std::string(resolved) : std::string(raw.data());
+#else
+  std::vector<char> buffer(4096);
+  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return {};
+  return std::string(buffer.data(), static_cast<size_t>(length));
+#endif
+}
+
+std::string userDataFolder() {
+  std::string base;
+#ifdef __APPLE__
+  if (const char* home = std::getenv("HOME"); home && *home == '/')
+    base = std::string(home) + "/Library/Application Support";
+#else
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+    base = config;
+  else if (const char* home = std::getenv("HOME"); home && *home == '/')
+    base = std::string(home) + "/.config";
+#endif
+  if (base.empty()) return {};
+  const std::string folder = base + "/corvane";
+  return makeFolders(folder) ? folder : std::string();
+}
+
+std::string dataFolder() {
+  const std::string beside = folderOf(programPath());
+  if (beside.empty() || isWritableFolder(beside)) return beside;
+  const std::string user = userDataFolder();
+  return user.empty() ? beside : user;
+}
+
+bool runAndWait(const std::string& folder, const std::string& program, const std::string& args) {
+  // Everything the child needs is made before fork: between fork and exec only
+  // async-signal-safe calls are allowed (the Qt shell has other threads).
+  const std::string file = "./" + program;
+  std::vector<std::string> words{file};
+  for (size_t start = 0; start < args.size();) {
+    const size_t end = std::min(args.find(' ', start), args.size());
+    if (end > start) words.push_back(args.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  // The child reports a failed chdir or exec through a pipe that exec closes.
+  int report[2];
+  if (::pipe(report) != 0) return false;
+  ::fcntl(report[0], F_SETFD, FD_CLOEXEC);
+  ::fcntl(report[1], F_SETFD, FD_CLOEXEC);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    return false;
+  }
+  if (child == 0) {
+    ::close(report[0]);
+    if (::chdir(folder.c_str()) == 0) ::execv(file.c_str(), argv.data());
+    const int error = errno;
+    ssize_t ignored = ::write(report[1], &error, sizeof error);
+    (void)ignored;
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int error = 0;
+  ssize_t got;
+  do got = ::read(report[0], &error, sizeof error);
+  while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  int status;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return got == 0;
+}
+
+}  // namespace platform
