@@ -316,3 +316,27 @@ TEST(HostileTarvex, ImageFilesOfEveryKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// An entry named like the image itself. Writing it would truncate the image while it is still
+// being read: the user's image is lost and every later entry comes out as zero bytes with
+// "ok!". tarvex must refuse that one output file and go on.
+// Disabled until tarvex refuses it: today the image is overwritten (see the report of the
+// hardening work).
+TEST(HostileTarvex, DISABLED_AnEntryNamedLikeTheImageLeavesTheImageAlone) {
+  const imagegen::Image image =
+      table({{"RESET", 0x10000}, {"SCPH.bin", 0x40}, {"AFTER", 0x8000}}, 0x10000);
+  const std::vector<uint8_t> bytes = imagegen::build(image);
+  TempDir dir("self");
+  testfiles::writeBytes(dir / "SCPH.bin", bytes);
+  const Outcome r = run(dir.path, "x SCPH.bin");
+  EXPECT_TRUE(testfiles::readBytes(dir / "SCPH.bin") == bytes)
+      << "the image survives byte for byte";
+  EXPECT_TRUE(testfiles::readBytes(dir / "AFTER") == imagegen::expectedFile(image, 2))
+      << "later entries are read from the whole image";
+  EXPECT_EQ(r.err.rfind("Failed:: ", 0), 0u) << "the entry is refused: " << r.err;
+  EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
