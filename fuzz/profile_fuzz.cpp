@@ -1,0 +1,158 @@
+// Fuzz target: the profile (INI) reader and writer of the POSIX platform. The input is a
+// section, a key and a value, each ending with a zero byte, then the text of the file. Every
+// key the file holds is read before and after each write: writing back a value just read
+// changes no key; writing the input's value changes no other key; and a value written under
+// a well-formed name reads back as written.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+std::string iniPath;
+
+struct Key {
+  std::string section, key;
+};
+
+[[noreturn]] void fail(const char* what, const Key& k) {
+  std::fprintf(stderr, "profile fuzz: %s: [%s] %s\n", what, k.section.c_str(), k.key.c_str());
+  std::abort();
+}
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && blank(s[b])) ++b;
+  while (e > b && blank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(a[k])) !=
+        std::tolower(static_cast<unsigned char>(b[k])))
+      return false;
+  return true;
+}
+
+// Names match without regard to letter case or to blanks around them, as on Windows.
+bool sameKey(const Key& a, const Key& b) {
+  return sameName(trim(a.section), trim(b.section)) && sameName(trim(a.key), trim(b.key));
+}
+
+// The section and key names the text seems to hold, by the usual layout of profile files;
+// only used to choose what to read, so a rough reading does.
+std::vector<Key> keysIn(const std::string& text) {
+  std::vector<Key> keys;
+  std::string section;
+  size_t start = 0;
+  while (start < text.size() && keys.size() < 24) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = trim(text.substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      section = trim(line.substr(
+          1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1));
+      continue;
+    }
+    keys.push_back({section, trim(line.substr(0, line.find('=')))});
+  }
+  return keys;
+}
+
+std::vector<std::string> readAll(const std::vector<Key>& keys) {
+  std::vector<std::string> values;
+  for (const Key& k : keys)
+    values.push_back(platform::readProfileString(iniPath, k.section, k.key));
+  return values;
+}
+
+void unchangedBut(const std::vector<Key>& keys, const std::vector<std::string>& before,
+                  const Key* written, const char* what) {
+  const std::vector<std::string> after = readAll(keys);
+  for (size_t k = 0; k < keys.size(); ++k)
+    if ((!written || !sameKey(keys[k], *written)) && after[k] != before[k]) fail(what, keys[k]);
+}
+
+// Names and values a profile file can hold as they are.
+bool wellFormedName(const std::string& s, const char* refused) {
+  return s == trim(s) && s.find_first_of(refused) == std::string::npos;
+}
+bool wellFormedValue(const std::string& v) {
+  if (v != trim(v) || v.find_first_of("\r\n") != std::string::npos) return false;
+  return !(v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char folder[] = "/tmp/corvane-fuzz-profile-XXXXXX";
+  if (!mkdtemp(folder)) std::abort();
+  iniPath = std::string(folder) + "/set.ini";
+  static std::string keep = folder;
+  std::atexit([] {
+    unlink(iniPath.c_str());
+    rmdir(keep.c_str());
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::string part[3];
+  size_t at = 0;
+  for (std::string& p : part) {
+    const size_t end = input.find('\0', at);
+    if (end == std::string::npos) return 0;
+    p = input.substr(at, end - at);
+    at = end + 1;
+  }
+  const Key target{part[0], part[1]};
+  const std::string& value = part[2];
+  const std::string text = input.substr(at);
+  {
+    const int fd = open(iniPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+      std::abort();
+    close(fd);
+  }
+  std::vector<Key> keys = keysIn(text);
+  keys.push_back(target);
+  const std::vector<std::string> before = readAll(keys);
+
+  // Write what was read: nothing changes.
+  if (!keys.empty()) {
+    platform::writeProfileString(iniPath, keys[0].section, keys[0].key, before[0]);
+    unchangedBut(keys, before, nullptr, "writing back a value read changed a key");
+  }
+  // A line feed in a name or value starts a new line in the file, which can read as a section
+  // header or key that hides later ones, and the writer lets it through: left out here until the
+  // writer refuses it (tests/hostile has the case). The log's own "\r\n" key with its empty
+  // value is the one line break corvane writes on purpose.
+  const bool logEnd = target.key == "\r\n" && value.empty();
+  if ((target.section + value).find('\n') != std::string::npos ||
+      (!logEnd && target.key.find('\n') != std::string::npos))
+    return 0;
+  // Write a new value: only that key changes.
+  const bool written = platform::writeProfileString(iniPath, target.section, target.key, value);
+  unchangedBut(keys, before, &target, "a write changed another key");
+  if (written && wellFormedName(target.section, "]\r\n") && wellFormedName(target.key, "=\r\n") &&
+      (target.key.empty() || !std::strchr(";[", target.key[0])) && wellFormedValue(value) &&
+      platform::readProfileString(iniPath, target.section, target.key) != value.substr(0, 255))
+    fail("a value written does not read back", target);
+  return 0;
+}
