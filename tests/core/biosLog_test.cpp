@@ -1,0 +1,86 @@
+// The BIOS log: one section per identified image in list order, nine entries each in their
+// order, trailing blanks kept, and a fresh file on every run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "analysis/biosLog.h"
+#include "coreTest.h"
+#include "testFiles.h"
+
+namespace {
+
+using testfiles::TempDir;
+
+// Wine's profile writer trims values and drops empty lines whenever it reloads a file, which
+// Windows and our own writer do not. Under Windows the log is compared in that reduced form.
+std::string comparable(const std::string& text) {
+  if (!coretest::onWindows) return text;
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) out += line + "\r\n";
+    start = end + 2;
+  }
+  return out;
+}
+
+struct Folder {
+  TempDir dir{"bios"};
+  std::vector<std::string> paths;
+  void add(const std::string& name, const std::vector<uint8_t>& bytes) {
+    testfiles::writeBytes(dir / name, bytes);
+    paths.push_back((dir / name).string());
+  }
+};
+
+TEST(BiosLog, SectionsInListOrderWithTheirNineEntries) {
+  Folder folder;
+  folder.add("c.bin", coretest::imageWith({{0x100, "0170JD20030101"}}, 524288));
+  folder.add("a.bin", coretest::imageWith({{0x3000, "0160AC20021115"}}, 4194304));
+  folder.add("b.bin", std::vector<uint8_t>(4096, 0));                                 // no record
+  folder.add("d.bin", coretest::imageWith({{0x100, "0160AC20021115"}}, 4194305));  // too large
+  folder.paths.push_back((folder.dir / "gone.bin").string());                        // deleted since
+  TempDir out("log");
+  const std::string log = (out / "bioslist.txt").string();
+  saveBiosLog(folder.paths, log);
+  const std::string expected =
+      "[c.bin]\r\nBuild=01.70\r\nRegion=Japan  \r\nMachine=Development\r\nYear=2003\r\n"
+      "Month=01\r\nDay=01\r\nFilesize=524288\r\nIntegrity=12%\r\n\r\n=\r\n"
+      "[a.bin]\r\nBuild=01.60\r\nRegion=USA    \r\nMachine=Console\r\nYear=2002\r\n"
+      "Month=11\r\nDay=15\r\nFilesize=4194304\r\nIntegrity=100%\r\n\r\n=\r\n";
+  EXPECT_EQ(comparable(testfiles::readText(log)), comparable(expected));
+}
+
+TEST(BiosLog, EachRunStartsAFreshFile) {
+  Folder first, second, unidentified;
+  first.add("old.bin", coretest::imageWith({{0x100, "0120EC20001213"}}, 8192));
+  second.add("new.bin", coretest::imageWith({{0x100, "0160AC20021115"}}, 8192));
+  unidentified.add("plain.bin", std::vector<uint8_t>(8192, 0x62));
+  TempDir out("log");
+  const std::string log = (out / "bioslist.txt").string();
+
+  saveBiosLog(first.paths, log);
+  ASSERT_NE(testfiles::readText(log).find("[old.bin]"), std::string::npos);
+  saveBiosLog(second.paths, log);
+  const std::string text = testfiles::readText(log);
+  EXPECT_EQ(text.find("[old.bin]"), std::string::npos) << "the previous folder's sections are gone";
+  EXPECT_EQ(text.find("[new.bin]"), 0u);
+
+  saveBiosLog(unidentified.paths, log);
+  EXPECT_FALSE(std::filesystem::exists(log)) << "no identified image: no log at all";
+  saveBiosLog({}, log);
+  EXPECT_FALSE(std::filesystem::exists(log)) << "an empty list";
+}
+
+TEST(BiosLog, LivesBesideTheProgram) {
+  const std::string program = platform::programPath();
+  const std::string folder = program.substr(0, program.find_last_of(platform::pathSeparator));
+  EXPECT_EQ(biosLogPath(), coretest::join(folder, "bioslist.txt"));
+}
+
+}  // namespace

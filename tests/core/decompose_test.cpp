@@ -1,0 +1,173 @@
+// Decompose: the extractor run on a copy of the image in a folder named after it, the copies
+// removed afterwards, the current folder restored, and the outcomes when something is missing
+// or in the way. Nothing but the command's own copies is ever deleted.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "analysis/decompose.h"
+#include "coreTest.h"
+#include "testFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using imagegen::Entry;
+using testfiles::TempDir;
+
+const std::string imageName = "SCPH-1.bin";
+const std::string extractor = platform::extractorName;
+
+// Every file under `folder` with its bytes, to show that nothing changed.
+std::map<std::string, std::vector<uint8_t>> snapshot(const fs::path& folder) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    files[fs::relative(entry.path(), folder).generic_string()] =
+        entry.is_regular_file() ? testfiles::readBytes(entry.path()) : std::vector<uint8_t>{};
+  return files;
+}
+
+struct Decompose : ::testing::Test {
+  TempDir work{"work"}, bios{"bios"};
+  imagegen::Image image =
+      coretest::extractable({{"RESET", 0x40}, {"ONE", 100}, {"-", 0x20}, {"TWO", 0x30}});
+  std::string imagePath = (bios / imageName).string();
+  fs::path folder = work / imageName;
+
+  void SetUp() override { testfiles::writeBytes(imagePath, imagegen::build(image)); }
+  void placeExtractor(const fs::path& where) {
+    ASSERT_TRUE(platform::copyFileNoOverwrite(coretest::builtExtractor(), (where / extractor).string()));
+  }
+  DecomposeResult run(const fs::path& current) {
+    const coretest::InFolder in(current.string());
+    const std::string before = platform::currentFolder();
+    DecomposeResult result = decomposeBios(imagePath);
+    EXPECT_TRUE(fs::equivalent(platform::currentFolder(), before)) << "the current folder is restored";
+    return result;
+  }
+  void expectExtracted() {
+    std::set<std::string> names;
+    for (size_t k = 0; k < image.entries.size(); ++k) {
+      const Entry& e = image.entries[k];
+      if (e.name == "-") continue;
+      names.insert(e.name);
+      EXPECT_EQ(testfiles::readBytes(folder / e.name), imagegen::expectedFile(image, k)) << e.name;
+    }
+    EXPECT_EQ(testfiles::listFolder(folder), names) << "the extracted files and nothing else";
+  }
+};
+
+TEST_F(Decompose, ExtractsIntoAFolderNamedAfterTheImageTwice) {
+  placeExtractor(work.path);
+  const DecomposeResult first = run(work.path);
+  EXPECT_EQ(first.outcome, DecomposeOutcome::Done);
+  EXPECT_EQ(first.message, "");
+  EXPECT_EQ(first.folder, imageName) << "the folder keeps the .bin extension";
+  expectExtracted();
+  EXPECT_EQ(testfiles::listFolder(work.path), (std::set<std::string>{extractor, imageName}));
+  EXPECT_EQ(testfiles::readBytes(imagePath), imagegen::build(image)) << "the image is untouched";
+
+  // The same image again reuses the folder and writes over what it extracted before.
+  testfiles::writeText(folder / "ONE", "changed by the user");
+  EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done);
+  expectExtracted();
+}
+
+TEST_F(Decompose, LeftoverCopiesOfAnEarlierRunAreItsOwn) {
+  placeExtractor(work.path);
+  fs::create_directory(folder);
+  placeExtractor(folder);
+  fs::copy_file(imagePath, folder / "rom.bin");
+  EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done);
+  expectExtracted();
+}
+
+TEST_F(Decompose, AnExtractedFileNamedLikeACopyIsKept) {
+  image.entries.push_back({"rom.bin", 0x20});
+  SetUp();
+  placeExtractor(work.path);
+  EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done);
+  ASSERT_TRUE(fs::exists(folder / "rom.bin")) << "the extractor wrote it: it is the user's";
+  EXPECT_NE(testfiles::readBytes(folder / "rom.bin"), imagegen::build(image));
+  EXPECT_FALSE(fs::exists(folder / extractor));
+}
+
+TEST_F(Decompose, NoExtractorAnywhere) {
+  const std::string program = platform::programPath();
+  ASSERT_FALSE(fs::exists(fs::path(program).parent_path() / extractor))
+      << "a leftover extractor beside the test program";
+  const std::string message = "Error 5: " + extractor + " not found!";
+  DecomposeResult result = run(work.path);
+  EXPECT_EQ(result.outcome, DecomposeOutcome::ExtractorNotFound);
+  EXPECT_EQ(result.message, message);
+  EXPECT_TRUE(testfiles::listFolder(work.path).empty()) << "no folder is left behind";
+
+  // A folder of that name that holds earlier output stays as it is.
+  fs::create_directory(folder);
+  testfiles::writeText(folder / "ONE", "earlier output");
+  const auto before = snapshot(work.path);
+  result = run(work.path);
+  EXPECT_EQ(result.message, message);
+  EXPECT_EQ(snapshot(work.path), before);
+  EXPECT_EQ(testfiles::readBytes(imagePath), imagegen::build(image));
+}
+
+TEST_F(Decompose, ExtractorBesideTheProgram) {
+  const fs::path beside = fs::path(platform::programPath()).parent_path() / extractor;
+  fs::copy_file(coretest::builtExtractor(), beside, fs::copy_options::overwrite_existing);
+  struct Remove {
+    fs::path path;
+    ~Remove() { fs::remove(path); }
+  } remove{beside};
+  EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done);
+  expectExtracted();
+  EXPECT_EQ(testfiles::listFolder(work.path), (std::set<std::string>{imageName}));
+}
+
+TEST_F(Decompose, TheImagesOwnFolderCannotHoldAFolderOfItsName) {
+  placeExtractor(bios.path);
+  const auto before = snapshot(bios.path);
+  const DecomposeResult result = run(bios.path);  // a file of the folder's name is there
+  EXPECT_EQ(result.outcome, DecomposeOutcome::CannotUseFolder);
+  EXPECT_EQ(result.message, "Error 6: Cannot use folder " + imageName + "!");
+  EXPECT_EQ(snapshot(bios.path), before) << "nothing copied, run or deleted";
+}
+
+TEST_F(Decompose, ForeignFilesInTheFolderStopIt) {
+  struct Case {
+    const char* why;
+    std::string name;
+    bool asFolder;
+  };
+  const Case cases[] = {
+      {"a different rom.bin", "rom.bin", false},
+      {"a different extractor", extractor, false},
+      {"a folder named rom.bin", "rom.bin", true},
+  };
+  placeExtractor(work.path);
+  for (const Case& c : cases) {
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    if (c.asFolder)
+      fs::create_directory(folder / c.name);
+    else
+      testfiles::writeText(folder / c.name, "the user's own file");
+    const auto before = snapshot(work.path);
+    const DecomposeResult result = run(work.path);
+    EXPECT_EQ(result.outcome, DecomposeOutcome::CannotUseFolder) << c.why;
+    EXPECT_EQ(result.message, "Error 6: Cannot use folder " + imageName + "!") << c.why;
+    EXPECT_EQ(snapshot(work.path), before) << c.why << ": nothing run, copied or deleted";
+  }
+}
+
+TEST_F(Decompose, AnImageGoneSinceTheScan) {
+  placeExtractor(work.path);
+  fs::remove(imagePath);
+  const DecomposeResult result = run(work.path);
+  EXPECT_EQ(result.outcome, DecomposeOutcome::ImageMissing);
+  EXPECT_EQ(result.message, "Error 3: BIOS file deleted?");
+  EXPECT_EQ(testfiles::listFolder(work.path), (std::set<std::string>{extractor}));
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Image loading and the version record: decoding in both wordings, the size texts, the marker
+// search with its first-match rule, and the outcomes of identifying a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "analysis/image.h"
+#include "coreTest.h"
+#include "testFiles.h"
+
+namespace {
+
+using imagegen::MarkerForm;
+using imagegen::VersionRecord;
+using testfiles::TempDir;
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(VersionRecord, DecodesBothWordings) {
+  struct Case {
+    const char* why;
+    std::vector<uint8_t> record;
+    Wording wording;
+    BiosInfo expected;  // Filesize and Integrity are checked elsewhere
+  };
+  const std::vector<Case> cases = {
+      {"the documented example, panel", bytesOf("0120EC20001213"), Wording::Panel,
+       {"01.20", "EUROPE ", "CONSOLE", "2000", "12", "13", "", ""}},
+      {"the documented example, log", bytesOf("0120EC20001213"), Wording::Log,
+       {"01.20", "Europe ", "Console", "2000", "12", "13", "", ""}},
+      {"USA keeps four blanks", bytesOf("0160AD20021115"), Wording::Log,
+       {"01.60", "USA    ", "Development", "2002", "11", "15", "", ""}},
+      {"Japan, development, panel", bytesOf("0170JD20030101"), Wording::Panel,
+       {"01.70", "JAPAN  ", "DEVELOPMENT", "2003", "01", "01", "", ""}},
+      {"T10K in each wording", bytesOf("0190TC20040606"), Wording::Panel,
+       {"01.90", "T10K   ", "CONSOLE", "2004", "06", "06", "", ""}},
+      {"T10k in the log", bytesOf("0190TC20040606"), Wording::Log,
+       {"01.90", "T10k   ", "Console", "2004", "06", "06", "", ""}},
+      {"lower-case region and unknown machine", bytesOf("0120aX20001213"), Wording::Panel,
+       {"01.20", "UNKNOWN", "", "2000", "12", "13", "", ""}},
+      {"lower-case region in the log", bytesOf("0120aX20001213"), Wording::Log,
+       {"01.20", "Unknown", "", "2000", "12", "13", "", ""}},
+      {"a zero byte adds nothing: build 0.20",
+       {0x30, 0x00, 0x32, 0x30, 'E', 'C', '2', '0', '0', '0', '1', '2', 0x00, '3'}, Wording::Panel,
+       {"0.20", "EUROPE ", "CONSOLE", "2000", "12", "3", "", ""}},
+      {"zero region and machine bytes", bytesOf(std::string("0120\0\0" "20001213", 14)),
+       Wording::Log, {"01.20", "Unknown", "", "2000", "12", "13", "", ""}},
+  };
+  for (const Case& c : cases) {
+    const BiosInfo got = decodeVersionRecord(c.record.data(), 0, c.record.size(), 0, c.wording);
+    EXPECT_EQ(got.Build, c.expected.Build) << c.why;
+    EXPECT_EQ(got.Region, c.expected.Region) << c.why;
+    EXPECT_EQ(got.Machine, c.expected.Machine) << c.why;
+    EXPECT_EQ(got.Year, c.expected.Year) << c.why;
+    EXPECT_EQ(got.Month, c.expected.Month) << c.why;
+    EXPECT_EQ(got.Day, c.expected.Day) << c.why;
+  }
+}
+
+TEST(VersionRecord, RecordBytesPastTheBufferReadAsZero) {
+  const std::vector<uint8_t> tail = bytesOf("0120EC2000");  // the buffer ends after the year
+  const BiosInfo got = decodeVersionRecord(tail.data(), 0, tail.size(), 0, Wording::Panel);
+  EXPECT_EQ(got.Year, "2000");
+  EXPECT_EQ(got.Month, "");
+  EXPECT_EQ(got.Day, "");
+}
+
+TEST(VersionRecord, SizeTexts) {
+  struct Case {
+    uint64_t fileSize;
+    const char* filesize;
+    const char* integrity;
+    const char* why;
+  };
+  const Case cases[] = {
+      {4194304, "4194304", "100%", "a full image"},
+      {4194303, "4194303", "99%", "the fraction is dropped, not rounded"},
+      {2097152, "2097152", "50%", "half"},
+      {524288, "524288", "12%", "an eighth is 12.5%"},
+      {24, "24", "0%", "a tiny image"},
+  };
+  const std::vector<uint8_t> record = bytesOf("0120EC20001213");
+  for (const Case& c : cases) {
+    const BiosInfo got = decodeVersionRecord(record.data(), 0, record.size(), c.fileSize, Wording::Log);
+    EXPECT_EQ(got.Filesize, c.filesize) << c.why;
+    EXPECT_EQ(got.Integrity, c.integrity) << c.why;
+  }
+}
+
+TEST(MarkerSearch, FirstMarkerOfEitherFormDecides) {
+  struct Case {
+    const char* why;
+    std::vector<uint8_t> image;
+    std::optional<size_t> record;
+  };
+  std::vector<uint8_t> nearMiss = coretest::imageWith({{100, "0120EC20001213"}}, 400);
+  nearMiss[100 + 16 + 4] = 0x1C;  // form A needs 1D at byte 4
+  std::vector<uint8_t> cutMarker = coretest::imageWith({{100, "0120EC20001213"}}, 100 + 16 + 7);
+  const std::vector<Case> cases = {
+      {"form A", coretest::imageWith({{100, "0120EC20001213", MarkerForm::A}}, 400), 100},
+      {"form B, any byte 4", coretest::imageWith({{200, "0120EC20001213", MarkerForm::B, 0xFF}}, 400), 200},
+      {"B before A: B decides",
+       coretest::imageWith({{40, "0120EC20001213", MarkerForm::B}, {200, "0220AC20011213", MarkerForm::A}}, 400), 40},
+      {"A before B: A decides",
+       coretest::imageWith({{40, "0120EC20001213", MarkerForm::A}, {200, "0220AC20011213", MarkerForm::B}}, 400), 40},
+      {"form A bytes with a wrong byte 4 are no marker", nearMiss, std::nullopt},
+      {"the only marker runs one byte past the end", cutMarker, std::nullopt},
+      {"a marker ending at the last byte counts", coretest::imageWith({{100, "0120EC20001213"}}, 124), 100},
+      {"a marker at offset 0 starts no record; the search goes on",
+       [] {
+         std::vector<uint8_t> image = coretest::imageWith({{300, "0120EC20001213"}}, 400);
+         const std::vector<uint8_t> early = coretest::imageWith({{0, "9999EC20001213"}}, 24);
+         std::copy(early.begin() + 16, early.end(), image.begin());  // marker at 0
+         return image;
+       }(),
+       300},
+      {"a marker at offset 15 is skipped too",
+       [] {
+         std::vector<uint8_t> image = coretest::imageWith({{300, "0120EC20001213"}}, 400);
+         const std::vector<uint8_t> early = coretest::imageWith({{0, "9999EC20001213"}}, 24);
+         std::copy(early.begin() + 16, early.end(), image.begin() + 15);
+         return image;
+       }(),
+       300},
+      {"a marker at offset 16 gives a record at 0", coretest::imageWith({{0, "0120EC20001213"}}, 24), 0},
+      {"zeros only", std::vector<uint8_t>(4096, 0), std::nullopt},
+      {"shorter than a record and its marker", std::vector<uint8_t>(23, 0x62), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(findVersionRecord(c.image.data(), c.image.size()), c.record) << c.why;
+  EXPECT_EQ(findVersionRecord(nullptr, 0), std::nullopt) << "an empty image";
+}
+
+TEST(Identify, OutcomesOfFiles) {
+  TempDir dir;
+  struct Case {
+    const char* why;
+    std::string name;
+    IdentifyOutcome outcome;
+    const char* filesize;  // when identified
+    const char* integrity;
+  };
+  auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    testfiles::writeBytes(dir / name, bytes);
+  };
+  write("full.bin", coretest::imageWith({{4194304 - 24, "0120EC20001213"}}, 4194304));
+  write("over.bin", coretest::imageWith({{100, "0120EC20001213"}}, 4194305));
+  write("zeros.bin", std::vector<uint8_t>(4194304, 0));
+  write("eighth.bin", coretest::imageWith({{1000, "0120EC20001213"}}, 524288));
+  write("empty.bin", {});
+  std::filesystem::create_directory(dir / "folder.bin");
+  // Sizes a 32-bit count would wrap: 4 GiB + 40 bytes would look like 40, with a marker in them.
+  write("wraps.bin", coretest::imageWith({{0, "0120EC20001213"}}, 40));
+  std::filesystem::resize_file(dir / "wraps.bin", (uint64_t{1} << 32) + 40);
+  write("huge.bin", {});
+  std::filesystem::resize_file(dir / "huge.bin", uint64_t{5} << 30);
+  const std::vector<Case> cases = {
+      {"exactly 4194304 bytes is read and searched", "full.bin", IdentifyOutcome::Identified, "4194304", "100%"},
+      {"4194305 bytes is refused", "over.bin", IdentifyOutcome::TooLarge, "", ""},
+      {"4 MiB of zero bytes has no marker", "zeros.bin", IdentifyOutcome::NotBios, "", ""},
+      {"an eighth of the size", "eighth.bin", IdentifyOutcome::Identified, "524288", "12%"},
+      {"an empty file", "empty.bin", IdentifyOutcome::NotBios, "", ""},
+      {"a missing file", "missing.bin", IdentifyOutcome::CannotOpen, "", ""},
+      {"a folder", "folder.bin", IdentifyOutcome::CannotOpen, "", ""},
+      {"4 GiB + 40 bytes is not 40 bytes", "wraps.bin", IdentifyOutcome::TooLarge, "", ""},
+      {"5 GiB", "huge.bin", IdentifyOutcome::TooLarge, "", ""},
+  };
+  for (const Case& c : cases) {
+    const Identification got = identifyImage((dir / c.name).string(), Wording::Panel);
+    EXPECT_EQ(got.outcome, c.outcome) << c.why;
+    EXPECT_EQ(got.info.Filesize, c.filesize) << c.why;
+    EXPECT_EQ(got.info.Integrity, c.integrity) << c.why;
+  }
+  std::vector<uint8_t> image{1, 2, 3};
+  EXPECT_EQ(loadImage((dir / "huge.bin").string(), image), LoadResult::TooLarge);
+  EXPECT_TRUE(image.empty()) << "nothing of a refused file is kept";
+  EXPECT_EQ(loadImage((dir / "eighth.bin").string(), image), LoadResult::Loaded);
+  EXPECT_EQ(image, testfiles::readBytes(dir / "eighth.bin"));
+}
+
+TEST(Identify, PanelWordingOfAnIdentifiedImage) {
+  TempDir dir;
+  testfiles::writeBytes(dir / "eu.bin", coretest::imageWith({{0x2000, "0120EC20001213"}}, 2097152));
+  const Identification got = identifyImage((dir / "eu.bin").string(), Wording::Panel);
+  ASSERT_EQ(got.outcome, IdentifyOutcome::Identified);
+  EXPECT_EQ(got.info.Build, "01.20");
+  EXPECT_EQ(got.info.Region, "EUROPE ");
+  EXPECT_EQ(got.info.Machine, "CONSOLE");
+  EXPECT_EQ(got.info.Integrity, "50%");
+}
+
+TEST(Identify, GetFileSizeRewindsTheStream) {
+  TempDir dir;
+  testfiles::writeText(dir / "a.bin", "abcdef");
+  FILE* file = std::fopen((dir / "a.bin").string().c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(getFileSize(file), 6);
+  EXPECT_EQ(std::fgetc(file), 'a') << "the stream is back at its start";
+  std::fclose(file);
+  EXPECT_EQ(getFileSize(nullptr), -1);
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// The OS layer, the same cases natively and under Wine: profile files with the semantics of
+// the Windows profile functions, the wildcard search, files, folders, the current folder, the
+// program's own path and starting a program in a folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "coreTest.h"
+#include "platform/platform.h"
+#include "testFiles.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using testfiles::TempDir;
+
+TEST(Profile, Reading) {
+  const std::string content =
+      "; a comment before any section\n"
+      "[One]\n"
+      "Key = Value  \n"
+      "; inner=not a key\n"
+      "Quoted=\"in quotes\"\n"
+      "Single='in single quotes'\n"
+      "Bare\n"
+      "Empty=\n"
+      "Long=" + std::string(300, 'x') + "\n"
+      "[ Spaced ]\n"
+      "k=spaced section\n"
+      "[two]\r\n"
+      "x=crlf line\r\n"
+      "[TWO]\n"
+      "x=second of the same name\n"
+      "y=only in the second\n";
+  struct Case {
+    const char* section;
+    const char* key;
+    std::string expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"one", "key", "Value", "section and key in any case, blanks around the value dropped"},
+      {"ONE", "KEY", "Value", "upper case"},
+      {"One", "quoted", "in quotes", "double quotes taken off"},
+      {"One", "single", "in single quotes", "single quotes taken off"},
+      {"One", "; inner", "", "a comment is not a key"},
+      {"One", "Bare", "", "a key without '=' reads as empty"},
+      {"One", "Empty", "", "an empty value"},
+      {"One", "Long", std::string(255, 'x'), "cut to 255 characters"},
+      {"One", "missing", "", "a missing key"},
+      {"Three", "x", "", "a missing section"},
+      {"spaced", "k", "spaced section", "blanks inside the brackets dropped"},
+      {"Two", "x", "crlf line", "CRLF line ends"},
+      {"two", "y", "", "only the first section of a name is read"},
+  };
+  TempDir dir;
+  const std::string ini = (dir / "test.ini").string();
+  testfiles::writeText(ini, content);
+  for (const Case& c : cases) EXPECT_EQ(platform::readProfileString(ini, c.section, c.key), c.expected) << c.why;
+  EXPECT_EQ(platform::readProfileString((dir / "none.ini").string(), "One", "Key"), "") << "a missing file";
+}
+
+TEST(Profile, Writing) {
+  struct Write {
+    const char *section, *key, *value;
+  };
+  struct Case {
+    const char* why;
+    const char* before;  // null: no file
+    std::vector<Write> writes;
+    std::string after;
+    bool sameUnderWine;  // Wine rewrites blank lines and blanks at line ends; Windows does not
+  };
+  const std::vector<Case> cases = {
+      {"a new file, sections one after the other",
+       nullptr,
+       {{"App1", "key1", "string1"}, {"App1", "key2", "string2"}, {"App2", "key3", "string3"}},
+       "[App1]\r\nkey1=string1\r\nkey2=string2\r\n[App2]\r\nkey3=string3\r\n",
+       true},
+      {"a value replaced in place; the key keeps its spelling; comments and other sections kept",
+       "; top\n[One]\nKey = old\n; inner\nother=1\n[Two]\nKey=2\n",
+       {{"ONE", "key", "new"}},
+       "; top\r\n[One]\r\nKey=new\r\n; inner\r\nother=1\r\n[Two]\r\nKey=2\r\n",
+       true},
+      {"a new key after the section's last key",
+       "[One]\na=1\n[Two]\nb=2\n",
+       {{"one", "c", "3"}},
+       "[One]\r\na=1\r\nc=3\r\n[Two]\r\nb=2\r\n",
+       true},
+      {"a file without a final line end",
+       "[s]\nk=v",
+       {{"t", "k", "v"}},
+       "[s]\r\nk=v\r\n[t]\r\nk=v\r\n",
+       true},
+      {"blanks at the end of a value are kept", nullptr, {{"s", "Region", "USA    "}, {"s", "k", "v"}},
+       "[s]\r\nRegion=USA    \r\nk=v\r\n", false},
+      {"a line-end key makes an empty line and a line holding only '='",
+       nullptr,
+       {{"a.bin", "Build", "01.20"}, {"a.bin", "\r\n", ""}, {"b.bin", "Build", "01.70"}},
+       "[a.bin]\r\nBuild=01.20\r\n\r\n=\r\n[b.bin]\r\nBuild=01.70\r\n",
+       false},
+      {"a new key goes before the blank lines ahead of the next section",
+       "[One]\na=1\n\n[Two]\nb=2\n",
+       {{"One", "c", "3"}},
+       "[One]\r\na=1\r\nc=3\r\n\r\n[Two]\r\nb=2\r\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    if (coretest::onWindows && !c.sameUnderWine) continue;
+    TempDir dir;
+    const std::string ini = (dir / "test.ini").string();
+    if (c.before) testfiles::writeText(ini, c.before);
+    for (const Write& w : c.writes) EXPECT_TRUE(platform::writeProfileString(ini, w.section, w.key, w.value)) << c.why;
+    EXPECT_EQ(testfiles::readText(ini), c.after) << c.why;
+  }
+}
+
+TEST(Profile, AWriteThatCannotBeDoneChangesNothing) {
+  TempDir dir;
+  fs::create_directory(dir / "folder.ini");
+  EXPECT_FALSE(platform::writeProfileString((dir / "folder.ini").string(), "s", "k", "v"));
+  EXPECT_TRUE(fs::is_directory(dir / "folder.ini"));
+  EXPECT_FALSE(platform::writeProfileString((dir / "no" / "such" / "x.ini").string(), "s", "k", "v"));
+  EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+TEST(FindFiles, RegularFilesEndingInBin) {
+  TempDir dir;
+  for (const char* name : {"b.bin", "A.BIN", "c.Bin", "d.bin.txt", "e.binx", "f.txt", "bin"})
+    testfiles::writeText(dir / name, "x");
+  fs::create_directory(dir / "folder.bin");
+  std::vector<std::string> found = platform::findFiles(coretest::join(dir.str(), "*.bin"));
+  if (coretest::onWindows) {
+    // Windows keeps its own discovery order.
+    std::sort(found.begin(), found.end());
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"A.BIN", "b.bin", "c.Bin"})) << "byte order on POSIX";
+  EXPECT_TRUE(platform::findFiles(coretest::join((dir / "missing").string(), "*.bin")).empty());
+}
+
+TEST(Files, CopyDeleteAndFolders) {
+  TempDir dir;
+  const std::string a = (dir / "a.bin").string(), b = (dir / "b.bin").string();
+  const std::string sub = (dir / "sub").string();
+  testfiles::writeText(a, "source");
+  testfiles::writeText(b, "kept");
+
+  EXPECT_FALSE(platform::copyFileNoOverwrite(a, b)) << "an existing file is never overwritten";
+  EXPECT_EQ(testfiles::readText(b), "kept");
+  EXPECT_TRUE(platform::copyFileNoOverwrite(a, (dir / "c.bin").string()));
+  EXPECT_EQ(testfiles::readText(dir / "c.bin"), "source");
+  EXPECT_FALSE(platform::copyFileNoOverwrite((dir / "none").string(), (dir / "d.bin").string()));
+  EXPECT_FALSE(fs::exists(dir / "d.bin")) << "a failed copy leaves nothing";
+
+  EXPECT_TRUE(platform::fileExists(a));
+  EXPECT_FALSE(platform::folderExists(a));
+  EXPECT_EQ(platform::fileNameOf(a), "a.bin");
+  EXPECT_EQ(platform::fileNameOf((dir / "none").string()), "");
+
+  EXPECT_TRUE(platform::createFolder(sub));
+  EXPECT_TRUE(platform::folderExists(sub));
+  EXPECT_FALSE(platform::fileExists(sub));
+  EXPECT_FALSE(platform::createFolder(sub)) << "it exists already";
+  EXPECT_FALSE(platform::createFolder(a)) << "a file of that name exists";
+  EXPECT_FALSE(platform::deleteFile(sub)) << "a folder is not a file";
+  testfiles::writeText(dir / "sub" / "x", "x");
+  EXPECT_FALSE(platform::removeEmptyFolder(sub)) << "not empty";
+  EXPECT_TRUE(platform::deleteFile((dir / "sub" / "x").string()));
+  EXPECT_TRUE(platform::removeEmptyFolder(sub));
+  EXPECT_FALSE(fs::exists(sub));
+  EXPECT_FALSE(platform::deleteFile((dir / "none").string()));
+
+  EXPECT_TRUE(platform::isWritableFolder(dir.str()));
+  EXPECT_FALSE(platform::isWritableFolder(a)) << "a file";
+  EXPECT_FALSE(platform::isWritableFolder((dir / "none").string()));
+  EXPECT_EQ(testfiles::listFolder(dir.path), (std::set<std::string>{"a.bin", "b.bin", "c.bin"}))
+      << "the writability probe leaves nothing behind";
+#ifndef _WIN32
+  EXPECT_FALSE(platform::isWritableFolder("/proc")) << "not even for root";
+#endif
+}
+
+#ifndef _WIN32
+TEST(Files, CopyKeepsTheRunPermission) {
+  TempDir dir;
+  testfiles::writeText(dir / "tool", "#!/bin/sh\n");
+  ::chmod((dir / "tool").c_str(), 0750);
+  ASSERT_TRUE(platform::copyFileNoOverwrite((dir / "tool").string(), (dir / "copy").string()));
+  struct stat info;
+  ASSERT_EQ(::stat((dir / "copy").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0750u);
+}
+
+TEST(Folders, UserDataFolder) {
+  TempDir dir;
+  struct Restore {
+    std::string name;
+    std::string old;
+    bool had;
+    explicit Restore(const char* n) : name(n), had(std::getenv(n) != nullptr) {
+      if (had) old = std::getenv(n);
+    }
+    ~Restore() { had ? ::setenv(name.c_str(), old.c_str(), 1) : ::unsetenv(name.c_str()); }
+  } home("HOME"), config("XDG_CONFIG_HOME");
+  ::setenv("HOME", (dir / "home").c_str(), 1);
+#ifdef __APPLE__
+  const fs::path expected = dir / "home" / "Library" / "Application Support" / "corvane";
+#else
+  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  EXPECT_EQ(platform::userDataFolder(), (dir / "config" / "corvane").string());
+  EXPECT_TRUE(fs::is_directory(dir / "config" / "corvane")) << "made when needed";
+  ::setenv("XDG_CONFIG_HOME", "relative/path", 1);  // not absolute: ignored
+  const fs::path expected = dir / "home" / ".config" / "corvane";
+#endif
+  EXPECT_EQ(platform::userDataFolder(), expected.string());
+  EXPECT_TRUE(fs::is_directory(expected));
+}
+#endif
+
+TEST(Folders, CurrentFolderAndTheProgramsOwn) {
+  TempDir dir;
+  const std::string before = platform::currentFolder();
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(platform::setCurrentFolder(dir.str()));
+  EXPECT_TRUE(fs::equivalent(platform::currentFolder(), dir.path));
+  EXPECT_TRUE(fs::path(platform::currentFolder()).is_absolute());
+  EXPECT_FALSE(platform::setCurrentFolder((dir / "none").string()));
+  ASSERT_TRUE(platform::setCurrentFolder(before));
+
+  const fs::path program = platform::programPath();
+  EXPECT_TRUE(program.is_absolute());
+  EXPECT_EQ(program.stem(), "core_platform_test");
+  // The build folder is writable, so the data stay beside the program.
+  EXPECT_EQ(platform::dataFolder(), program.parent_path().string());
+}
+
+TEST(Processes, RunsTheProgramInItsFolderAndWaits) {
+  TempDir dir, elsewhere;
+  const std::string tool = platform::extractorName;
+  const imagegen::Image image = coretest::extractable({{"RESET", 0x40}, {"ONE", 0x30}});
+  ASSERT_TRUE(platform::copyFileNoOverwrite(coretest::builtExtractor(), (dir / tool).string()));
+  testfiles::writeBytes(dir / "rom.bin", imagegen::build(image));
+  const coretest::InFolder in(elsewhere.str());
+  EXPECT_TRUE(platform::runAndWait(dir.str(), tool, "x rom.bin"));
+  EXPECT_EQ(testfiles::readBytes(dir / "ONE"), imagegen::expectedFile(image, 1))
+      << "written in the program's folder, before runAndWait returned";
+  EXPECT_TRUE(testfiles::listFolder(elsewhere.path).empty());
+
+  testfiles::writeText(dir / "bad.bin", "not an image");
+  EXPECT_TRUE(platform::runAndWait(dir.str(), tool, "x bad.bin")) << "the exit status is not looked at";
+  EXPECT_FALSE(platform::runAndWait(dir.str(), "missing-program", "x rom.bin"));
+  EXPECT_FALSE(platform::runAndWait((dir / "none").string(), tool, "x rom.bin"));
+}
+
+}  // namespace

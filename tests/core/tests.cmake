@@ -1,0 +1,16 @@
+# The portable core: the platform layer, image analysis and the shells' shared logic. The same
+# tests run natively and, cross-built, under Wine against the real Windows calls.
+set(coreTests platform image duplicates biosLog decompose settings biosList commands)
+foreach(name IN LISTS coreTests)
+  set(target core_${name}_test)
+  add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/${name}_test.cpp)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../support)
+  target_link_libraries(${target} PRIVATE ui_core imagegen_lib GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE CORVANE_TARVEX="$<TARGET_FILE:tarvex>")
+  add_dependencies(${target} tarvex)
+  # A folder per program: some cases write or place files beside their own executable, as
+  # corvane does with its settings, its log and the extractor.
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/core/${name})
+  add_test(NAME core.${name} COMMAND ${target})
+endforeach()
