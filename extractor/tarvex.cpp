@@ -14,6 +14,8 @@ namespace {
 
 constexpr size_t BUFF_SIZE = 16384;
 unsigned char buff[BUFF_SIZE];
+// The image being read, so that no entry can be written over it.
+const char* romFileName = "";
 // Set when an output file could not be created or written in full.
 bool writeFailed;
 
@@ -54,6 +56,13 @@ void writeFile(const char* fileName, uint32_t fileOffset, uint32_t fileSize) {
   // The name comes from the image: it may only name a plain file in the current folder.
   if (!isPlainFileName(fileName)) {
     reportError("Failed:", EINVAL);
+    writeFailed = true;
+    return;
+  }
+  // An entry named like the image would truncate it while it is being read.
+  std::error_code ec;
+  if (std::filesystem::equivalent(fileName, romFileName, ec)) {
+    reportError("Failed:", EEXIST);
     writeFailed = true;
     return;
   }
@@ -105,6 +114,7 @@ bool extract(const char* fileName) {
     reportError("open ps2 rom file failed", EISDIR);
     return false;
   }
+  romFileName = fileName;
   psromfile = std::fopen(fileName, "rb");
   if (!psromfile) {
     reportError("open ps2 rom file failed", errno);

@@ -322,9 +322,7 @@ namespace {
 // An entry named like the image itself. Writing it would truncate the image while it is still
 // being read: the user's image is lost and every later entry comes out as zero bytes with
 // "ok!". tarvex must refuse that one output file and go on.
-// Disabled until tarvex refuses it: today the image is overwritten (see the report of the
-// hardening work).
-TEST(HostileTarvex, DISABLED_AnEntryNamedLikeTheImageLeavesTheImageAlone) {
+TEST(HostileTarvex, AnEntryNamedLikeTheImageLeavesTheImageAlone) {
   const imagegen::Image image =
       table({{"RESET", 0x10000}, {"SCPH.bin", 0x40}, {"AFTER", 0x8000}}, 0x10000);
   const std::vector<uint8_t> bytes = imagegen::build(image);
