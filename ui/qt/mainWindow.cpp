@@ -6,10 +6,12 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPointer>
+#include <algorithm>
 
 #include "qtWindows.h"
 #include "shell.h"
@@ -59,18 +61,25 @@ MainWindow::MainWindow() {
   auto* infoLayout = new QVBoxLayout(info);
   const char* const groupTitles[] = {texts::versionGroup, texts::dateGroup, texts::statusGroup};
   const int groupEnds[] = {3, 6, panelFieldCount};
+  QLabel* labels[panelFieldCount];
+  int labelWidth = 0;
   int k = 0;
   for (int g = 0; g < 3; ++g) {
     QGroupBox* group = panelGroup(groupTitles[g], info);
     auto* form = new QFormLayout(group);
     for (; k < groupEnds[g]; ++k) {
+      labels[k] = new QLabel(qText(panelFields[k].label), group);
+      labelWidth = std::max(labelWidth, labels[k]->sizeHint().width());
       fields[k] = new QLineEdit(group);
       fields[k]->setReadOnly(true);
       fields[k]->setMinimumWidth(fields[k]->fontMetrics().horizontalAdvance(QString(16, 'M')));
-      form->addRow(qText(panelFields[k].label), fields[k]);
+      labels[k]->setBuddy(fields[k]);
+      form->addRow(labels[k], fields[k]);
     }
     infoLayout->addWidget(group);
   }
+  // One column for the fields of all three groups, as in the Windows dialog.
+  for (QLabel* label : labels) label->setMinimumWidth(labelWidth);
   infoLayout->addStretch(1);
   columns->addWidget(info, 1);
   setCentralWidget(central);

@@ -21,6 +21,9 @@ int chooseBiosDir(QWidget* owner, std::string& path);
 // A "Notice!" box with the warning icon and one OK button; waits until it is dismissed.
 void showNotice(QWidget* owner, const std::string& text);
 
+// Gives a window its natural size and puts it in the middle of its screen.
+void centreOnScreen(QWidget* window);
+
 // Texts of the core (8-bit, the platform's own form) as Qt shows them, and back for paths.
 QString qText(const std::string& text);
 std::string pathBytes(const QString& path);

@@ -30,13 +30,13 @@ QLabel* picture(QWidget* parent) {
   return label;
 }
 
+}  // namespace
+
 void centreOnScreen(QWidget* window) {
   window->adjustSize();
   if (const QScreen* screen = window->screen())
     window->move(screen->availableGeometry().center() - window->rect().center());
 }
-
-}  // namespace
 
 SiteLink::SiteLink(const QString& text, QWidget* parent) : QLabel(text, parent) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -60,7 +60,7 @@ SplashWindow::SplashWindow() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindow
   setObjectName("splash");
   setWindowTitle(qText(texts::programTitle));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(picture(this));
+  layout->addWidget(picture(this), 0, Qt::AlignHCenter);
   auto* row = new QHBoxLayout;
   auto* link = new SiteLink(qText(texts::siteLinkText), this);
   row->addWidget(link);
@@ -95,7 +95,7 @@ AboutWindow::AboutWindow() {
   setWindowTitle(qText(texts::aboutTitle));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(picture(this));
+  layout->addWidget(picture(this), 0, Qt::AlignHCenter);
   auto* credits = new QGroupBox(qText(texts::creditsGroup), this);
   auto* lines = new QVBoxLayout(credits);
   for (const char* line : texts::credits) {

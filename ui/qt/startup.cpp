@@ -20,6 +20,7 @@ QMainWindow* startCorvane() {
     saveSettings();
   }
   auto* window = new MainWindow;
+  centreOnScreen(window);
   window->show();
   window->scanBiosDir();
   return window;

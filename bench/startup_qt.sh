@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Start-up time of the Qt corvane: from starting the program to its main window shown on the X
+# display, with the splash disabled, on the sample folder. Runs the real program under its own
+# Xvfb, takes the median of several runs, and prints it as a ratio to the 300 ms budget and to
+# the same start on an empty folder (what the scan and list cost).
+#   bench/startup_qt.sh [corvane] [sample folder] [runs]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+corvane=$(realpath "${1:-build/native/ui/qt/corvane}")
+samples=$(realpath "${2:-build/native/samples}")
+runs=${3:-15}
+budget_ms=300
+for tool in Xvfb xdotool; do
+  command -v $tool >/dev/null || { echo "startup_qt: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+[ -x "$corvane" ] || { echo "startup_qt: no program at $corvane: build the native preset first" >&2; exit 1; }
+[ -d "$samples" ] || { echo "startup_qt: no sample folder at $samples" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own; Xvfb tells which number it took.
+exec 3> >(cat >"$work/display")
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$work/empty"
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# One start in a fresh folder (settings beside the program): ms to the mapped main window.
+startOnce() {
+  local folder=$1 run=$work/run
+  rm -rf "$run" && mkdir -p "$run"
+  cp "$corvane" "$run/"
+  printf '[corvane]\nscreen=true\nbiosdir=%s/\n' "$folder" >"$run/set.ini"
+  local start pid
+  start=$(now_ms)
+  (cd "$run" && exec ./corvane) 2>/dev/null &
+  pid=$!
+  until xdotool search --onlyvisible --pid "$pid" --name '^Corvane$' >/dev/null 2>&1; do
+    kill -0 "$pid" 2>/dev/null || { echo "startup_qt: corvane ended before showing its window" >&2; exit 1; }
+  done
+  echo $(( $(now_ms) - start ))
+  kill "$pid" && wait "$pid" 2>/dev/null || true
+}
+
+median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+
+startOnce "$samples" >/dev/null  # warms the file cache and the fonts
+onSamples=$(for _ in $(seq "$runs"); do startOnce "$samples"; done | median)
+onEmpty=$(for _ in $(seq "$runs"); do startOnce "$work/empty"; done | median)
+echo "corvane (Qt) start-up to the shown main window, splash disabled, median of $runs runs:"
+awk -v s="$onSamples" -v e="$onEmpty" -v b="$budget_ms" 'BEGIN {
+  printf "  sample folder  %4d ms   %.2f of the %d ms budget\n", s, s / b, b
+  printf "  empty folder   %4d ms   sample folder / empty folder = %.2f\n", e, (e > 0 ? s / e : 0)
+}'
+[ "$onSamples" -lt "$budget_ms" ] || { echo "startup_qt: over budget" >&2; exit 1; }

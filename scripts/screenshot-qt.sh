@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Takes the screenshot of the Qt corvane shown in the README: the main window on the sample
+# folder with one sample image selected, under an Xvfb display of its own.
+#   scripts/screenshot-qt.sh [build folder] [picture]   (build/native, docs/corvane-qt.png)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build/native}")
+picture=$(realpath -m "${2:-docs/corvane-qt.png}")
+corvane=$build/ui/qt/corvane
+samples=$build/samples
+for tool in Xvfb xdotool import; do
+  command -v $tool >/dev/null || { echo "screenshot-qt: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+[ -x "$corvane" ] || { echo "screenshot-qt: no $corvane: build the native preset first" >&2; exit 1; }
+[ -d "$samples" ] || "$build/tools/imagegen" samples "$samples"
+
+work=$(mktemp -d)
+xvfb="" program=""
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3> >(cat >"$work/display")
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb
+
+# corvane keeps its settings beside itself: a copy of it, with the splash off, on the samples.
+cp "$corvane" "$work/"
+printf '[corvane]\nscreen=true\nbiosdir=%s/\n' "$samples" >"$work/set.ini"
+(cd "$work" && exec ./corvane) 2>/dev/null &
+program=$!
+window=$(xdotool search --sync --onlyvisible --pid "$program" --name '^Corvane$' | head -n1)
+xdotool windowfocus --sync "$window"
+# Home selects the first image of the list, Down the next one: europe-0200.bin.
+xdotool key --window "$window" Home Down
+sleep 0.5
+mkdir -p "$(dirname "$picture")"
+import -window "$window" "$picture"
+echo "screenshot-qt: wrote $picture"
