@@ -29,17 +29,19 @@ inline imagegen::Image extractable(std::vector<imagegen::Entry> entries) {
   return image;
 }
 
-// The extractor of this build. Under Wine the Linux root is drive Z:.
-inline std::string builtExtractor() {
+// A program of this build by its Linux path. Under Wine the Linux root is drive Z:.
+inline std::string builtProgram(const char* linuxPath) {
 #ifdef _WIN32
-  std::string path = std::string("Z:") + CORVANE_TARVEX;
+  std::string path = std::string("Z:") + linuxPath;
   for (char& c : path)
     if (c == '/') c = '\\';
   return path;
 #else
-  return CORVANE_TARVEX;
+  return linuxPath;
 #endif
 }
+
+inline std::string builtExtractor() { return builtProgram(CORVANE_TARVEX); }
 
 inline std::string join(const std::string& folder, const std::string& name) {
   return folder + platform::pathSeparator + name;

@@ -83,14 +83,13 @@ TEST_F(Decompose, LeftoverCopiesOfAnEarlierRunAreItsOwn) {
   expectExtracted();
 }
 
-TEST_F(Decompose, AnExtractedFileNamedLikeACopyIsKept) {
-  image.entries.push_back({"rom.bin", 0x20});
-  SetUp();
-  placeExtractor(work.path);
+TEST_F(Decompose, AFileTheExtractorWroteOverACopyIsKept) {
+  ASSERT_TRUE(platform::copyFileNoOverwrite(coretest::builtProgram(CORVANE_FAKE_EXTRACTOR),
+                                            (work / extractor).string()));
   EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done);
-  ASSERT_TRUE(fs::exists(folder / "rom.bin")) << "the extractor wrote it: it is the user's";
-  EXPECT_NE(testfiles::readBytes(folder / "rom.bin"), imagegen::build(image));
-  EXPECT_FALSE(fs::exists(folder / extractor));
+  EXPECT_EQ(testfiles::readText(folder / "rom.bin"), "written by the extractor")
+      << "it no longer holds the copy: it is the user's";
+  EXPECT_EQ(testfiles::listFolder(folder), std::set<std::string>{"rom.bin"}) << "the extractor copy is gone";
 }
 
 TEST_F(Decompose, NoExtractorAnywhere) {
