@@ -556,7 +556,14 @@ void GuiQt::tooManyImages() {
   choose(window, texts::editMenu, texts::refreshItem);
   QCOMPARE(notices.shown.size(), size_t{1});
   expectNotice(notices.shown[0], texts::error4, window, "51 images");
-  QCOMPARE(biosList(window)->count(), 50);
+  // The first 50 that the folder search found are listed, the 51st is not.
+  std::vector<std::string> found = platform::findFiles(withSeparator(biosFolder()) + "*.bin");
+  QCOMPARE(found.size(), size_t{51});
+  found.resize(50);
+  std::sort(found.begin(), found.end());
+  QStringList first50;
+  for (const std::string& name : found) first50 << qText(name);
+  QCOMPARE(listNames(window), first50);
 }
 
 void GuiQt::refreshAndSetBiosDir() {
