@@ -598,7 +598,10 @@ void GuiQt::refreshAndSetBiosDir() {
     ModalAnswers answers([&](QWidget* modal) {
       auto* browser = qobject_cast<QFileDialog*>(modal);
       seen << (browser ? browser->windowTitle() : modal->metaObject()->className());
-      if (browser == nullptr) return modal->close(), void();
+      if (browser == nullptr) {
+        modal->close();
+        return;
+      }
       QVERIFY2(browser->parentWidget() == window, row.reason);
       answerBrowser(browser, row.pick);
     });
