@@ -1,0 +1,196 @@
+// Hostile BIOS folders: too many images, thousands of files that are no images, folders named
+// like images, missing folders, and paths with blanks and characters outside ASCII, through
+// the scan and every command that works on its list.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "analysis/biosLog.h"
+#include "analysis/decompose.h"
+#include "analysis/duplicates.h"
+#include "hostileFiles.h"
+#include "testFiles.h"
+#include "ui/biosList.h"
+#include "ui/commands.h"
+#include "ui/settings.h"
+#include "ui/texts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testfiles::TempDir;
+
+const imagegen::Image image = hostile::extractable({{"RESET", 0x40}, {"ONE", 100}, {"TWO", 0x30}});
+
+std::string numbered(const char* prefix, int k, const char* suffix) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%05d%s", prefix, k, suffix);
+  return name;
+}
+
+TEST(HostileFolders, ScanLimitsAndWhatIsNoImage) {
+  struct Row {
+    const char* why;
+    std::function<void(const std::string&)> fill;  // fills the folder
+    size_t listed;
+    bool tooMany;
+  };
+  const auto images = [](int count) {
+    return [count](const std::string& folder) {
+      for (int k = 0; k < count; ++k)
+        hostile::writeBytes(hostile::join(folder, numbered("img", k, ".bin")),
+                            imagegen::build(image));
+    };
+  };
+  const std::vector<Row> rows = {
+      {"51 images: the first 50 and the warning", images(51), 50, true},
+      {"10,000 files that are no images, named otherwise, beside two images",
+       [&](const std::string& folder) {
+         images(2)(folder);
+         for (int k = 0; k < 10000; ++k)
+           hostile::writeText(hostile::join(folder, numbered("note", k, ".txt")), "x");
+       },
+       2, false},
+      {"10,000 .bin files that are no images: 50 and the warning",
+       [](const std::string& folder) {
+         for (int k = 0; k < 10000; ++k)
+           hostile::writeText(hostile::join(folder, numbered("junk", k, ".bin")),
+                              std::to_string(k));
+       },
+       50, true},
+      {"a folder named x.bin is not listed",
+       [&](const std::string& folder) {
+         images(1)(folder);
+         platform::createFolder(hostile::join(folder, "x.bin"));
+         hostile::writeBytes(hostile::join(hostile::join(folder, "x.bin"), "inner.bin"),
+                             imagegen::build(image));
+       },
+       1, false},
+  };
+  for (const Row& row : rows) {
+    TempDir bios("hostile-bios");
+    row.fill(bios.str());
+    const auto before = hostile::snapshot(bios.path);
+    const auto start = std::chrono::steady_clock::now();
+    const BiosScan scan = scanBiosFolder(bios.str() + platform::pathSeparator);
+    std::printf("[ time ] scan, %s: %.3f s\n", row.why,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_EQ(scan.names.size(), row.listed) << row.why;
+    EXPECT_EQ(scan.paths.size(), row.listed) << row.why;
+    EXPECT_EQ(scan.tooMany, row.tooMany) << row.why;
+
+    // Every command over the list: only images are identified, nothing is reported twice over,
+    // and the folder is left as it was.
+    size_t identified = 0;
+    for (const std::string& path : scan.paths) {
+      const Selection s = selectImage(path);
+      identified += s.identified;
+      EXPECT_TRUE(s.identified || s.error == texts::error2) << row.why << ": " << path;
+    }
+    const size_t images = static_cast<size_t>(
+        std::count_if(scan.names.begin(), scan.names.end(),
+                      [](const std::string& n) { return n.rfind("img", 0) == 0; }));
+    EXPECT_EQ(identified, images) << row.why;
+    EXPECT_EQ(findDuplicates(scan.paths).size(), images * (images - (images > 0)))
+        << row.why << ": every ordered pair of the identical images, none of the rest";
+    TempDir logFolder("hostile-log");
+    const std::string log = hostile::join(logFolder.str(), "bioslist.txt");
+    saveBiosLog(scan.paths, log);
+    EXPECT_EQ(platform::fileExists(log), images > 0) << row.why << ": a log only of images";
+    EXPECT_EQ(hostile::snapshot(bios.path), before) << row.why;
+  }
+}
+
+TEST(HostileFolders, MissingFoldersAndFilesGivenAsFolders) {
+  TempDir top("hostile-top");
+  hostile::writeBytes(hostile::join(top.str(), "plain.bin"), imagegen::build(image));
+  const std::string sep(1, platform::pathSeparator);
+  for (const std::string& folder :
+       {hostile::join(top.str(), "gone") + sep, hostile::join(top.str(), "plain.bin") + sep}) {
+    const BiosScan scan = scanBiosFolder(folder);
+    EXPECT_TRUE(scan.names.empty()) << folder;
+    EXPECT_FALSE(scan.tooMany) << folder;
+  }
+}
+
+// Blanks and characters outside ASCII in the BIOS folder, the image names and the current
+// folder: the list, the panel, Find Duplicates, Save LOG, the settings and Decompose all work.
+TEST(HostileFolders, PathsWithBlanksAndCharactersOutsideAscii) {
+  TempDir top("hostile-top");
+  const std::string biosFolder = hostile::join(top.str(), "BIOS dumps \xC3\xA9t\xC3\xA9 #1 (copy)");
+  const std::string work = hostile::join(top.str(), "work dir \xC3\xB1");
+  const std::string name = "r\xC3\xA9gion 1.bin", twin = "twin \xC3\xA9.bin";
+  ASSERT_TRUE(platform::createFolder(biosFolder));
+  ASSERT_TRUE(platform::createFolder(work));
+  const std::vector<uint8_t> bytes = imagegen::build(image);
+  hostile::writeBytes(hostile::join(biosFolder, name), bytes);
+  hostile::writeBytes(hostile::join(biosFolder, twin), bytes);
+
+  const std::string settings = hostile::join(top.str(), "set.ini");
+  biosDir = withTrailingSeparator(biosFolder);
+  splashDisabled = 1;
+  saveSettings(settings);
+  biosDir.clear();
+  loadSettings(settings);
+  EXPECT_EQ(biosDir, biosFolder + platform::pathSeparator) << "the folder reads back as saved";
+  EXPECT_EQ(splashDisabled, 1);
+
+  const BiosScan scan = refreshList();
+  ASSERT_EQ(scan.names.size(), 2u);
+  const std::string path = biosDir + name;
+  EXPECT_NE(std::find(biosPaths.begin(), biosPaths.end(), path), biosPaths.end());
+  const Selection s = selectImage(path);
+  EXPECT_TRUE(s.identified) << s.error;
+  EXPECT_EQ(s.info.Build, "01.20");
+
+  std::vector<std::string> messages = findDuplicatesInList();
+  std::sort(messages.begin(), messages.end());
+  EXPECT_EQ(messages, (std::vector<std::string>{"(" + name + ") is identical to (" + twin + ")",
+                                                "(" + twin + ") is identical to (" + name + ")"}));
+
+  const std::string log = hostile::join(top.str(), "bioslist.txt");
+  saveBiosLog(biosPaths, log);
+  EXPECT_EQ(platform::readProfileString(log, name, "Build"), "01.20");
+  EXPECT_EQ(platform::readProfileString(log, twin, "Region"), "Europe");
+
+  ASSERT_TRUE(platform::copyFileNoOverwrite(hostile::builtExtractor(),
+                                            hostile::join(work, platform::extractorName)));
+  const hostile::InFolder in(work);
+  const DecomposeResult result = decomposeBios(path);
+  EXPECT_EQ(result.outcome, DecomposeOutcome::Done) << result.message;
+  const std::string folder = hostile::join(work, name);
+  for (size_t k = 0; k < image.entries.size(); ++k)
+    EXPECT_EQ(hostile::readBytes(hostile::join(folder, image.entries[k].name)),
+              imagegen::expectedFile(image, k))
+        << image.entries[k].name;
+  EXPECT_FALSE(platform::fileExists(hostile::join(folder, "rom.bin")));
+  EXPECT_EQ(hostile::readBytes(path), bytes) << "the image is untouched";
+  biosDir.clear();
+  biosPaths.clear();
+}
+
+#ifndef _WIN32
+// A folder name may hold a line feed on POSIX. Saved as it is, the rest of the name becomes
+// lines of their own in "set.ini", and the folder reads back as another folder. It must read
+// back as itself or not at all, and change no other setting.
+// Disabled until the profile writer keeps line breaks out (see the hardening report).
+TEST(HostileFolders, DISABLED_AFolderNameWithALineFeedNeverReadsBackAsAnotherFolder) {
+  TempDir top("hostile-top");
+  const std::string parent = top.str() + "/a\n[corvane]\nscreen=true\nbiosdir=";
+  const std::string folder = parent + "/b/";
+  ASSERT_TRUE(platform::createFolder(parent) && platform::createFolder(parent + "/b"));
+  const std::string settings = hostile::join(top.str(), "set.ini");
+  splashDisabled = 0;
+  biosDir = folder;
+  saveSettings(settings);
+  loadSettings(settings);
+  EXPECT_TRUE(biosDir == folder || biosDir.empty()) << "read back as: " << biosDir;
+  EXPECT_EQ(splashDisabled, 0);
+  biosDir.clear();
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Helpers of the hostile-input tests of the core: files written and read through the C library
+// with 8-bit names (so a name outside ASCII means the same to the test as to the code under
+// test, the ANSI code page on Windows), snapshots of folders, and the extractor of this build.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "imagegen.h"
+#include "platform/platform.h"
+
+namespace hostile {
+
+inline std::string join(const std::string& folder, const std::string& name) {
+  return folder + platform::pathSeparator + name;
+}
+
+inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return;
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+inline void writeText(const std::string& path, const std::string& text) {
+  writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// The bytes of the file at `path`; none when it cannot be opened.
+inline std::optional<std::vector<uint8_t>> readBytes(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  uint8_t piece[65536];
+  for (size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;)
+    bytes.insert(bytes.end(), piece, piece + got);
+  std::fclose(file);
+  return bytes;
+}
+
+// Every file and folder under `folder` (ASCII names) with the bytes of each file: two equal
+// snapshots mean nothing was added, removed or changed.
+inline std::map<std::string, std::vector<uint8_t>> snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = std::filesystem::relative(entry.path(), folder).generic_string();
+    files[name] = entry.is_regular_file()
+                      ? readBytes(entry.path().string()).value_or(std::vector<uint8_t>{})
+                      : std::vector<uint8_t>{};
+    if (entry.is_directory()) files[name + "/"] = {};
+  }
+  return files;
+}
+
+// A small image tarvex can take apart, with a version record so that corvane identifies it.
+inline imagegen::Image extractable(std::vector<imagegen::Entry> entries) {
+  imagegen::Image image;
+  image.entries = std::move(entries);
+  image.tableOffset = 0x40;
+  image.versions.push_back({0x400, "0120EC20001213", imagegen::MarkerForm::A});
+  return image;
+}
+
+// The extractor of this build (HOSTILE_TARVEX). Under Wine the Linux root is drive Z:.
+inline std::string builtExtractor() {
+#ifdef _WIN32
+  std::string path = std::string("Z:") + HOSTILE_TARVEX;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+#else
+  return HOSTILE_TARVEX;
+#endif
+}
+
+// Makes `folder` the current folder until the end of the scope.
+struct InFolder {
+  std::string before = platform::currentFolder();
+  explicit InFolder(const std::string& folder) { platform::setCurrentFolder(folder); }
+  ~InFolder() { platform::setCurrentFolder(before); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+};
+
+#ifdef _WIN32
+inline constexpr bool onWindows = true;
+#else
+inline constexpr bool onWindows = false;
+#endif
+
+}  // namespace hostile
