@@ -28,8 +28,8 @@ void showBiosList(HWND owner, const BiosScan& scan) {
   SendMessageA(hBiosList, LB_RESETCONTENT, 0, 0);
   // Item data point at biosPaths, which stays as it is until the next scan empties the list.
   for (size_t k = 0; k < scan.names.size() && k < biosPaths.size(); ++k) {
-    const LRESULT at = SendMessageA(hBiosList, LB_ADDSTRING, 0,
-                                    reinterpret_cast<LPARAM>(scan.names[k].c_str()));
+    const LRESULT at =
+        SendMessageA(hBiosList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(scan.names[k].c_str()));
     if (at >= 0)
       SendMessageA(hBiosList, LB_SETITEMDATA, at, reinterpret_cast<LPARAM>(biosPaths[k].c_str()));
   }

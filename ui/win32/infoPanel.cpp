@@ -9,8 +9,8 @@ namespace {
 
 // Control ids in the order of panelFields: Build, Region, Machine, Year, Month, Day, Filesize,
 // Integrity.
-constexpr int fieldIds[panelFieldCount] = {IDC_BUILD, IDC_REGION,   IDC_MACHINE,  IDC_YEAR,
-                                           IDC_MONTH, IDC_DAY,      IDC_FILESIZE, IDC_INTEGRITY};
+constexpr int fieldIds[panelFieldCount] = {IDC_BUILD, IDC_REGION, IDC_MACHINE,  IDC_YEAR,
+                                           IDC_MONTH, IDC_DAY,    IDC_FILESIZE, IDC_INTEGRITY};
 
 }  // namespace
 

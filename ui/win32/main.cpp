@@ -86,7 +86,9 @@ void onRefresh(HWND window, WPARAM) {
 
 void onSaveLog(HWND, WPARAM) { saveLog(); }
 
-void onAbout(HWND, WPARAM) { DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_ABOUT), nullptr, aboutDlgProc, 0); }
+void onAbout(HWND, WPARAM) {
+  DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_ABOUT), nullptr, aboutDlgProc, 0);
+}
 
 struct Command {
   WORD id;
@@ -95,23 +97,22 @@ struct Command {
 
 // Every other id, the Escape key's IDCANCEL among them, is ignored.
 const Command commands[] = {
-    {IDC_BIOS_LIST, onBiosList},   {IDM_SET_BIOS_DIR, onSetBiosDir},
-    {IDM_DECOMPOSE, onDecompose},  {IDM_FIND_DUPLICATES, onFindDuplicates},
-    {IDM_EXIT, onExit},            {IDM_SPLASH_DISABLE, onSplashDisable},
-    {IDM_REFRESH, onRefresh},      {IDM_SAVE_LOG, onSaveLog},
+    {IDC_BIOS_LIST, onBiosList},  {IDM_SET_BIOS_DIR, onSetBiosDir},
+    {IDM_DECOMPOSE, onDecompose}, {IDM_FIND_DUPLICATES, onFindDuplicates},
+    {IDM_EXIT, onExit},           {IDM_SPLASH_DISABLE, onSplashDisable},
+    {IDM_REFRESH, onRefresh},     {IDM_SAVE_LOG, onSaveLog},
     {IDM_ABOUT, onAbout},
 };
 
 void onInitDialog(HWND window) {
   if (splashDisabled) setSplashChecked(window, true);
-  hBiosList = CreateWindowExA(WS_EX_CLIENTEDGE, "listbox", "",
-                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_SORT |
-                                  LBS_DISABLENOSCROLL,
-                              29, 42, 146, 292, window,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_BIOS_LIST)), hInst,
-                              nullptr);
-  listFont = CreateFontA(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Terminal");
+  hBiosList = CreateWindowExA(
+      WS_EX_CLIENTEDGE, "listbox", "",
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_SORT | LBS_DISABLENOSCROLL, 29, 42, 146,
+      292, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_BIOS_LIST)), hInst, nullptr);
+  listFont =
+      CreateFontA(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Terminal");
   SendMessageA(hBiosList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
   scanBiosDir(window);
 }

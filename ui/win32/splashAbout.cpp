@@ -20,9 +20,9 @@ void onSplashInit(HWND window) {
                splashDisabled ? BST_CHECKED : BST_UNCHECKED, 0);
   hSiteLink = CreateWindowExA(0, "static", texts::siteLinkText, WS_CHILD | WS_VISIBLE | SS_NOTIFY,
                               12, 216, 125, 14, window, nullptr, hInst, nullptr);
-  siteLinkFont = CreateFontA(14, 0, 0, 0, FW_LIGHT, FALSE, TRUE, FALSE, ANSI_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, "Terminal");
+  siteLinkFont =
+      CreateFontA(14, 0, 0, 0, FW_LIGHT, FALSE, TRUE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Terminal");
   SendMessageA(hSiteLink, WM_SETFONT, reinterpret_cast<WPARAM>(siteLinkFont), FALSE);
   SetTimer(window, IDT_SPLASH, splashMilliseconds, nullptr);
 }
