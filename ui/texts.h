@@ -76,10 +76,11 @@ inline constexpr const char* siteLinkText = "Click to visit Vesh's website!";
 // Our own page; the link opens it with the system's browser.
 inline constexpr const char* siteAddress = "https://corvane.example.org/";
 inline constexpr const char* creditsGroup = "Credits:";
-// The four credit lines of the About window.
+// The four credit lines of the About window; each fits its label there (the second is the
+// narrowest, 61 dialog units).
 inline constexpr const char* credits[4] = {
-    "Corvane by the Corvane team",
-    "Thanks to all testers",
+    "By the Corvane team",
+    "Thanks, testers!",
     "Hosted by example.org",
     "PS2 BIOS collectors' kit",
 };

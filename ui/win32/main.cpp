@@ -105,6 +105,10 @@ const Command commands[] = {
 };
 
 void onInitDialog(HWND window) {
+  // The program's icon in the caption and the task bar as well, not only on the file.
+  const HICON icon = LoadIconA(hInst, MAKEINTRESOURCEA(IDI_CORVANE));
+  SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   if (splashDisabled) setSplashChecked(window, true);
   hBiosList = CreateWindowExA(
       WS_EX_CLIENTEDGE, "listbox", "",
