@@ -14,10 +14,14 @@ struct LogEntry {
 // The order of the entries in each section. The last key is a line end with an empty value,
 // so every section ends with an empty line and a line holding only "=".
 const LogEntry logEntries[] = {
-    {"Build", &BiosInfo::Build},         {"Region", &BiosInfo::Region},
-    {"Machine", &BiosInfo::Machine},     {"Year", &BiosInfo::Year},
-    {"Month", &BiosInfo::Month},         {"Day", &BiosInfo::Day},
-    {"Filesize", &BiosInfo::Filesize},   {"Integrity", &BiosInfo::Integrity},
+    {"Build", &BiosInfo::Build},
+    {"Region", &BiosInfo::Region},
+    {"Machine", &BiosInfo::Machine},
+    {"Year", &BiosInfo::Year},
+    {"Month", &BiosInfo::Month},
+    {"Day", &BiosInfo::Day},
+    {"Filesize", &BiosInfo::Filesize},
+    {"Integrity", &BiosInfo::Integrity},
     {"\r\n", nullptr},
 };
 

@@ -1,8 +1,11 @@
 // The duplicate finder. It reports what comparing every ordered pair byte for byte would
-// report, but reads each file of a shared size once to fingerprint it, and compares byte for
-// byte only files whose fingerprints agree; memory stays at a few read pieces.
+// report, with far less reading: only files of a shared size are read, each at most once,
+// piece by piece, and a file stops being read as soon as no other file has its size and the
+// hash of what has been read so far. Files whose whole hashes agree are then compared byte
+// for byte. Memory stays at one read piece and a hash state per file.
 #include "analysis/duplicates.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -16,18 +19,31 @@
 
 namespace {
 
-constexpr size_t pieceSize = 256 * 1024;
+// Pieces start small, so that most unique files stop after one, and grow, so that a file read
+// to its end costs few rounds.
+constexpr size_t firstPiece = 64 * 1024;
+constexpr size_t largestPiece = 1024 * 1024;
 constexpr size_t noClass = SIZE_MAX;
 
-struct Fingerprint {
-  uint64_t size = 0;
-  XXH128_hash_t hash{};
-  bool operator<(const Fingerprint& other) const {
+struct Candidate {
+  size_t index = 0;   // into the list
+  uint64_t size = 0;  // as measured before reading
+  uint64_t done = 0;  // bytes hashed so far
+  XXH3_state_t state;
+};
+
+// What files must share to be possibly identical: their size and the hash of what was read.
+struct Key {
+  uint64_t size;
+  XXH128_hash_t hash;
+  bool operator<(const Key& other) const {
     if (size != other.size) return size < other.size;
     if (hash.high64 != other.hash.high64) return hash.high64 < other.hash.high64;
     return hash.low64 < other.hash.low64;
   }
 };
+
+Key keyOf(const Candidate& c) { return {c.size, XXH3_128bits_digest(&c.state)}; }
 
 // Size of the file at `path`, or -1 when it cannot be opened or measured.
 int64_t sizeOf(const std::string& path) {
@@ -35,23 +51,14 @@ int64_t sizeOf(const std::string& path) {
   return file ? getFileSize(file.get()) : -1;
 }
 
-// Hashes the whole file; false when it cannot be read or has grown past the size limit.
-bool fingerprint(const std::string& path, char* piece, Fingerprint& out) {
+// Hashes the next piece of the file; false when it cannot be read as it was measured.
+bool hashNextPiece(const std::string& path, Candidate& c, char* piece, size_t pieceSize) {
   const FileHandle file = openImageFile(path);
-  if (!file) return false;
-  XXH3_state_t state;
-  XXH3_128bits_reset(&state);
-  uint64_t total = 0;
-  for (;;) {
-    const size_t got = std::fread(piece, 1, pieceSize, file.get());
-    XXH3_128bits_update(&state, piece, got);
-    total += got;
-    if (total > MAX_IMAGE_SIZE) return false;
-    if (got < pieceSize) break;
-  }
-  if (std::ferror(file.get())) return false;
-  out.size = total;
-  out.hash = XXH3_128bits_digest(&state);
+  if (!file || fseeko(file.get(), static_cast<off_t>(c.done), SEEK_SET) != 0) return false;
+  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(pieceSize, c.size - c.done));
+  if (std::fread(piece, 1, wanted, file.get()) != wanted) return false;
+  XXH3_128bits_update(&c.state, piece, wanted);
+  c.done += wanted;
   return true;
 }
 
@@ -73,30 +80,54 @@ std::vector<DuplicatePair> findDuplicatePairs(const std::vector<std::string>& bi
     if (sizes[k] >= 0 && static_cast<uint64_t>(sizes[k]) <= MAX_IMAGE_SIZE) ++filesOfSize[sizes[k]];
   }
 
-  std::map<Fingerprint, std::vector<size_t>> byFingerprint;
-  std::unique_ptr<char[]> piece(new char[pieceSize]);
+  std::vector<Candidate> candidates;
   for (size_t k = 0; k < n; ++k) {
     const auto shared = filesOfSize.find(sizes[k]);
     if (shared == filesOfSize.end() || shared->second < 2) continue;
-    Fingerprint print;
-    if (fingerprint(biosPaths[k], piece.get(), print)) byFingerprint[print].push_back(k);
+    Candidate& c = candidates.emplace_back();
+    c.index = k;
+    c.size = static_cast<uint64_t>(sizes[k]);
+    XXH3_128bits_reset(&c.state);
   }
 
-  // Within one fingerprint, files join the class of the first earlier file they equal byte for
+  // Rounds: every file that still shares its key with another reads one more piece.
+  std::vector<bool> alive(candidates.size(), true);
+  std::unique_ptr<char[]> piece(new char[largestPiece]);
+  std::map<Key, std::vector<size_t>> groups;
+  for (size_t pieceSize = firstPiece, reading = true; reading;
+       pieceSize = std::min(largestPiece, pieceSize * 4)) {
+    groups.clear();
+    for (size_t c = 0; c < candidates.size(); ++c)
+      if (alive[c]) groups[keyOf(candidates[c])].push_back(c);
+    reading = false;
+    for (const auto& [key, members] : groups)
+      for (size_t c : members) {
+        if (members.size() < 2) {
+          alive[c] = false;  // nothing else is like it so far: it has no twin
+        } else if (candidates[c].done < candidates[c].size) {
+          alive[c] =
+              hashNextPiece(biosPaths[candidates[c].index], candidates[c], piece.get(), pieceSize);
+          reading = true;
+        }
+      }
+  }
+
+  // Within one group, files join the class of the first earlier file they equal byte for
   // byte, so a hash collision can never make two different files duplicates.
   std::vector<size_t> classOf(n, noClass);
-  for (const auto& [print, members] : byFingerprint) {
+  for (const auto& [key, members] : groups) {
     if (members.size() < 2) continue;
-    std::vector<size_t> firsts;  // the first member of each class
-    for (size_t member : members) {
+    std::vector<size_t> firsts;  // the first file of each class
+    for (size_t c : members) {
+      const size_t file = candidates[c].index;
       for (size_t first : firsts)
-        if (sameBytes(biosPaths[first], biosPaths[member])) {
-          classOf[member] = first;
+        if (sameBytes(biosPaths[first], biosPaths[file])) {
+          classOf[file] = first;
           break;
         }
-      if (classOf[member] == noClass) {
-        classOf[member] = member;
-        firsts.push_back(member);
+      if (classOf[file] == noClass) {
+        classOf[file] = file;
+        firsts.push_back(file);
       }
     }
   }

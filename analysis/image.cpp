@@ -84,7 +84,7 @@ BiosInfo decodeVersionRecord(const uint8_t* buffer, size_t recordOffset, size_t 
                              uint64_t fileSize, Wording wording) {
   auto byteAt = [&](size_t k) -> uint8_t {
     return recordOffset + k < size && recordOffset + k >= recordOffset ? buffer[recordOffset + k]
-                                                                        : 0;
+                                                                       : 0;
   };
   // Each record byte becomes one character; a zero byte adds nothing.
   auto text = [&](std::initializer_list<size_t> bytes) {

@@ -3,12 +3,11 @@
 // on every system.
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <limits.h>
 
 #include <algorithm>
 #include <cerrno>

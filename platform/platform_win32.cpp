@@ -122,8 +122,8 @@ bool runAndWait(const std::string& folder, const std::string& program, const std
   const std::string application = folder + "\\" + program;
   std::string commandLine = program + " " + args;
   PROCESS_INFORMATION process;
-  if (!CreateProcessA(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, folder.c_str(), &startup, &process))
+  if (!CreateProcessA(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.c_str(), &startup, &process))
     return false;
   WaitForSingleObject(process.hProcess, INFINITE);
   CloseHandle(process.hThread);

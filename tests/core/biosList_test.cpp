@@ -1,12 +1,13 @@
 // The folder scan: up to MAX_BIOS_FILES images with their full paths in discovery order, and
 // whether one more was found; and how a chosen folder is kept.
+#include "ui/biosList.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "coreTest.h"
 #include "testFiles.h"
-#include "ui/biosList.h"
 
 namespace {
 
@@ -20,10 +21,11 @@ TEST(BiosScan, TheLimitOfFifty) {
     size_t listed;
     bool tooMany;
   };
-  for (const Case& c : {Case{0, 0, false}, Case{49, 49, false}, Case{50, 50, false}, Case{51, 50, true},
-                        Case{60, 50, true}}) {
+  for (const Case& c : {Case{0, 0, false}, Case{49, 49, false}, Case{50, 50, false},
+                        Case{51, 50, true}, Case{60, 50, true}}) {
     TempDir dir;
-    for (int k = 0; k < c.files; ++k) testfiles::writeText(dir / ("img" + twoDigits(k) + ".bin"), "x");
+    for (int k = 0; k < c.files; ++k)
+      testfiles::writeText(dir / ("img" + twoDigits(k) + ".bin"), "x");
     const std::string folder = dir.str() + platform::pathSeparator;
     const BiosScan scan = scanBiosFolder(folder);
     EXPECT_EQ(scan.names.size(), c.listed) << c.files << " files";
@@ -39,7 +41,8 @@ TEST(BiosScan, TheLimitOfFifty) {
 
 TEST(BiosScan, OnlyImagesOfThatFolder) {
   TempDir dir;
-  for (const char* name : {"b.bin", "A.BIN", "notes.txt", "c.bin.bak"}) testfiles::writeText(dir / name, "x");
+  for (const char* name : {"b.bin", "A.BIN", "notes.txt", "c.bin.bak"})
+    testfiles::writeText(dir / name, "x");
   std::filesystem::create_directory(dir / "folder.bin");
   const std::string folder = dir.str() + platform::pathSeparator;
   std::vector<std::string> names = scanBiosFolder(folder).names;

@@ -1,10 +1,11 @@
 // The BIOS log: one section per identified image in list order, nine entries each in their
 // order, trailing blanks kept, and a fresh file on every run.
+#include "analysis/biosLog.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "analysis/biosLog.h"
 #include "coreTest.h"
 #include "testFiles.h"
 
@@ -42,9 +43,9 @@ TEST(BiosLog, SectionsInListOrderWithTheirNineEntries) {
   Folder folder;
   folder.add("c.bin", coretest::imageWith({{0x100, "0170JD20030101"}}, 524288));
   folder.add("a.bin", coretest::imageWith({{0x3000, "0160AC20021115"}}, 4194304));
-  folder.add("b.bin", std::vector<uint8_t>(4096, 0));                                 // no record
+  folder.add("b.bin", std::vector<uint8_t>(4096, 0));                              // no record
   folder.add("d.bin", coretest::imageWith({{0x100, "0160AC20021115"}}, 4194305));  // too large
-  folder.paths.push_back((folder.dir / "gone.bin").string());                        // deleted since
+  folder.paths.push_back((folder.dir / "gone.bin").string());                      // deleted since
   TempDir out("log");
   const std::string log = (out / "bioslist.txt").string();
   saveBiosLog(folder.paths, log);

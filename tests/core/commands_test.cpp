@@ -1,12 +1,13 @@
 // The commands both shells call: the texts they get back, and the program-wide state they
 // change (settings saved beside the program, the list's paths).
+#include "ui/commands.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "coreTest.h"
 #include "testFiles.h"
-#include "ui/commands.h"
 #include "ui/settings.h"
 #include "ui/texts.h"
 
@@ -30,7 +31,8 @@ struct Commands : ::testing::Test {
 
 TEST_F(Commands, SelectionTexts) {
   TempDir dir;
-  testfiles::writeBytes(dir / "good.bin", coretest::imageWith({{0x100, "0120EC20001213"}}, 4194304));
+  testfiles::writeBytes(dir / "good.bin",
+                        coretest::imageWith({{0x100, "0120EC20001213"}}, 4194304));
   testfiles::writeBytes(dir / "big.bin", std::vector<uint8_t>(5000000, 0));
   testfiles::writeBytes(dir / "zeros.bin", std::vector<uint8_t>(4194304, 0));
   struct Case {
@@ -50,9 +52,10 @@ TEST_F(Commands, SelectionTexts) {
     EXPECT_EQ(s.error, c.error) << c.name;
   }
   const Selection good = selectImage((dir / "good.bin").string());
-  const std::vector<std::string> shown = {"01.20", "EUROPE ", "CONSOLE", "2000", "12", "13", "4194304", "100%"};
-  const std::vector<std::string> labels = {"Build #:", "Region:", "Machine:", "Year:",
-                                           "Month:",   "Day:",    "Filesize:", "Integrity:"};
+  const std::vector<std::string> shown = {"01.20", "EUROPE ", "CONSOLE", "2000",
+                                          "12",    "13",      "4194304", "100%"};
+  const std::vector<std::string> labels = {
+      "Build #:", "Region:", "Machine:", "Year:", "Month:", "Day:", "Filesize:", "Integrity:"};
   for (int k = 0; k < panelFieldCount; ++k) {
     EXPECT_EQ(good.info.*panelFields[k].text, shown[k]) << "field " << k << ", panel wording";
     EXPECT_EQ(panelFields[k].label, labels[k]) << "field " << k;
@@ -91,14 +94,16 @@ TEST_F(Commands, DuplicatesLogAndDecomposeWorkOnTheList) {
   changeBiosDir(dir.str() + platform::pathSeparator);
   const std::string first = biosPaths[0].substr(biosPaths[0].size() - 5);
   const std::string second = biosPaths[1].substr(biosPaths[1].size() - 5);
-  EXPECT_EQ(findDuplicatesInList(), (std::vector<std::string>{"(" + first + ") is identical to (" + second + ")",
-                                                              "(" + second + ") is identical to (" + first + ")"}));
+  EXPECT_EQ(findDuplicatesInList(),
+            (std::vector<std::string>{"(" + first + ") is identical to (" + second + ")",
+                                      "(" + second + ") is identical to (" + first + ")"}));
   saveLog();
   const fs::path log = fs::path(settingsPath()).parent_path() / "bioslist.txt";
   EXPECT_NE(testfiles::readText(log).find("[" + first + "]"), std::string::npos);
 
   const coretest::InFolder in(work.str());  // no extractor here or beside this program
-  EXPECT_EQ(decomposeSelected(biosPaths[0]), texts::fill(texts::error5Format, platform::extractorName));
+  EXPECT_EQ(decomposeSelected(biosPaths[0]),
+            texts::fill(texts::error5Format, platform::extractorName));
 }
 
 }  // namespace

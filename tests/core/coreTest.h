@@ -12,7 +12,8 @@
 namespace coretest {
 
 // An image of `size` bytes, zero but for the given version records.
-inline std::vector<uint8_t> imageWith(std::vector<imagegen::VersionRecord> versions, uint32_t size) {
+inline std::vector<uint8_t> imageWith(std::vector<imagegen::VersionRecord> versions,
+                                      uint32_t size) {
   imagegen::Image image;
   image.terminator = false;
   image.versions = std::move(versions);

@@ -1,12 +1,13 @@
 // Decompose: the extractor run on a copy of the image in a folder named after it, the copies
 // removed afterwards, the current folder restored, and the outcomes when something is missing
 // or in the way. Nothing but the command's own copies is ever deleted.
+#include "analysis/decompose.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 
-#include "analysis/decompose.h"
 #include "coreTest.h"
 #include "testFiles.h"
 
@@ -37,13 +38,15 @@ struct Decompose : ::testing::Test {
 
   void SetUp() override { testfiles::writeBytes(imagePath, imagegen::build(image)); }
   void placeExtractor(const fs::path& where) {
-    ASSERT_TRUE(platform::copyFileNoOverwrite(coretest::builtExtractor(), (where / extractor).string()));
+    ASSERT_TRUE(
+        platform::copyFileNoOverwrite(coretest::builtExtractor(), (where / extractor).string()));
   }
   DecomposeResult run(const fs::path& current) {
     const coretest::InFolder in(current.string());
     const std::string before = platform::currentFolder();
     DecomposeResult result = decomposeBios(imagePath);
-    EXPECT_TRUE(fs::equivalent(platform::currentFolder(), before)) << "the current folder is restored";
+    EXPECT_TRUE(fs::equivalent(platform::currentFolder(), before))
+        << "the current folder is restored";
     return result;
   }
   void expectExtracted() {
@@ -89,7 +92,8 @@ TEST_F(Decompose, AFileTheExtractorWroteOverACopyIsKept) {
   EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done);
   EXPECT_EQ(testfiles::readText(folder / "rom.bin"), "written by the extractor")
       << "it no longer holds the copy: it is the user's";
-  EXPECT_EQ(testfiles::listFolder(folder), std::set<std::string>{"rom.bin"}) << "the extractor copy is gone";
+  EXPECT_EQ(testfiles::listFolder(folder), std::set<std::string>{"rom.bin"})
+      << "the extractor copy is gone";
 }
 
 TEST_F(Decompose, NoExtractorAnywhere) {

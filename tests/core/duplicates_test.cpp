@@ -1,8 +1,9 @@
 // The duplicate finder: exactly the ordered pairs, and their order, that comparing every pair
 // of the list byte for byte reports, and the texts shown for them.
+#include "analysis/duplicates.h"
+
 #include <gtest/gtest.h>
 
-#include "analysis/duplicates.h"
 #include "coreTest.h"
 #include "testFiles.h"
 
@@ -61,8 +62,8 @@ TEST(Duplicates, TextsNameFileIFirstThenFileJ) {
   for (const char* name : {"SCPH-B.bin", "other.bin", "SCPH-A.bin"})
     testfiles::writeBytes(dir / name, name[0] == 'S' ? image : imagegen::seededBytes(9, 8192));
   // Discovery order, not sorted order: B was found before A.
-  const std::vector<std::string> paths = {(dir / "SCPH-B.bin").string(), (dir / "other.bin").string(),
-                                          (dir / "SCPH-A.bin").string()};
+  const std::vector<std::string> paths = {
+      (dir / "SCPH-B.bin").string(), (dir / "other.bin").string(), (dir / "SCPH-A.bin").string()};
   const std::vector<std::string> expected = {"(SCPH-B.bin) is identical to (SCPH-A.bin)",
                                              "(SCPH-A.bin) is identical to (SCPH-B.bin)"};
   EXPECT_EQ(findDuplicates(paths), expected);

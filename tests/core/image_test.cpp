@@ -1,10 +1,11 @@
 // Image loading and the version record: decoding in both wordings, the size texts, the marker
 // search with its first-match rule, and the outcomes of identifying a file.
+#include "analysis/image.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "analysis/image.h"
 #include "coreTest.h"
 #include "testFiles.h"
 
@@ -24,27 +25,48 @@ TEST(VersionRecord, DecodesBothWordings) {
     BiosInfo expected;  // Filesize and Integrity are checked elsewhere
   };
   const std::vector<Case> cases = {
-      {"the documented example, panel", bytesOf("0120EC20001213"), Wording::Panel,
+      {"the documented example, panel",
+       bytesOf("0120EC20001213"),
+       Wording::Panel,
        {"01.20", "EUROPE ", "CONSOLE", "2000", "12", "13", "", ""}},
-      {"the documented example, log", bytesOf("0120EC20001213"), Wording::Log,
+      {"the documented example, log",
+       bytesOf("0120EC20001213"),
+       Wording::Log,
        {"01.20", "Europe ", "Console", "2000", "12", "13", "", ""}},
-      {"USA keeps four blanks", bytesOf("0160AD20021115"), Wording::Log,
+      {"USA keeps four blanks",
+       bytesOf("0160AD20021115"),
+       Wording::Log,
        {"01.60", "USA    ", "Development", "2002", "11", "15", "", ""}},
-      {"Japan, development, panel", bytesOf("0170JD20030101"), Wording::Panel,
+      {"Japan, development, panel",
+       bytesOf("0170JD20030101"),
+       Wording::Panel,
        {"01.70", "JAPAN  ", "DEVELOPMENT", "2003", "01", "01", "", ""}},
-      {"T10K in each wording", bytesOf("0190TC20040606"), Wording::Panel,
+      {"T10K in each wording",
+       bytesOf("0190TC20040606"),
+       Wording::Panel,
        {"01.90", "T10K   ", "CONSOLE", "2004", "06", "06", "", ""}},
-      {"T10k in the log", bytesOf("0190TC20040606"), Wording::Log,
+      {"T10k in the log",
+       bytesOf("0190TC20040606"),
+       Wording::Log,
        {"01.90", "T10k   ", "Console", "2004", "06", "06", "", ""}},
-      {"lower-case region and unknown machine", bytesOf("0120aX20001213"), Wording::Panel,
+      {"lower-case region and unknown machine",
+       bytesOf("0120aX20001213"),
+       Wording::Panel,
        {"01.20", "UNKNOWN", "", "2000", "12", "13", "", ""}},
-      {"lower-case region in the log", bytesOf("0120aX20001213"), Wording::Log,
+      {"lower-case region in the log",
+       bytesOf("0120aX20001213"),
+       Wording::Log,
        {"01.20", "Unknown", "", "2000", "12", "13", "", ""}},
       {"a zero byte adds nothing: build 0.20",
-       {0x30, 0x00, 0x32, 0x30, 'E', 'C', '2', '0', '0', '0', '1', '2', 0x00, '3'}, Wording::Panel,
+       {0x30, 0x00, 0x32, 0x30, 'E', 'C', '2', '0', '0', '0', '1', '2', 0x00, '3'},
+       Wording::Panel,
        {"0.20", "EUROPE ", "CONSOLE", "2000", "12", "3", "", ""}},
-      {"zero region and machine bytes", bytesOf(std::string("0120\0\0" "20001213", 14)),
-       Wording::Log, {"01.20", "Unknown", "", "2000", "12", "13", "", ""}},
+      {"zero region and machine bytes",
+       bytesOf(std::string("0120\0\0"
+                           "20001213",
+                           14)),
+       Wording::Log,
+       {"01.20", "Unknown", "", "2000", "12", "13", "", ""}},
   };
   for (const Case& c : cases) {
     const BiosInfo got = decodeVersionRecord(c.record.data(), 0, c.record.size(), 0, c.wording);
@@ -81,7 +103,8 @@ TEST(VersionRecord, SizeTexts) {
   };
   const std::vector<uint8_t> record = bytesOf("0120EC20001213");
   for (const Case& c : cases) {
-    const BiosInfo got = decodeVersionRecord(record.data(), 0, record.size(), c.fileSize, Wording::Log);
+    const BiosInfo got =
+        decodeVersionRecord(record.data(), 0, record.size(), c.fileSize, Wording::Log);
     EXPECT_EQ(got.Filesize, c.filesize) << c.why;
     EXPECT_EQ(got.Integrity, c.integrity) << c.why;
   }
@@ -98,14 +121,20 @@ TEST(MarkerSearch, FirstMarkerOfEitherFormDecides) {
   std::vector<uint8_t> cutMarker = coretest::imageWith({{100, "0120EC20001213"}}, 100 + 16 + 7);
   const std::vector<Case> cases = {
       {"form A", coretest::imageWith({{100, "0120EC20001213", MarkerForm::A}}, 400), 100},
-      {"form B, any byte 4", coretest::imageWith({{200, "0120EC20001213", MarkerForm::B, 0xFF}}, 400), 200},
+      {"form B, any byte 4",
+       coretest::imageWith({{200, "0120EC20001213", MarkerForm::B, 0xFF}}, 400), 200},
       {"B before A: B decides",
-       coretest::imageWith({{40, "0120EC20001213", MarkerForm::B}, {200, "0220AC20011213", MarkerForm::A}}, 400), 40},
+       coretest::imageWith(
+           {{40, "0120EC20001213", MarkerForm::B}, {200, "0220AC20011213", MarkerForm::A}}, 400),
+       40},
       {"A before B: A decides",
-       coretest::imageWith({{40, "0120EC20001213", MarkerForm::A}, {200, "0220AC20011213", MarkerForm::B}}, 400), 40},
+       coretest::imageWith(
+           {{40, "0120EC20001213", MarkerForm::A}, {200, "0220AC20011213", MarkerForm::B}}, 400),
+       40},
       {"form A bytes with a wrong byte 4 are no marker", nearMiss, std::nullopt},
       {"the only marker runs one byte past the end", cutMarker, std::nullopt},
-      {"a marker ending at the last byte counts", coretest::imageWith({{100, "0120EC20001213"}}, 124), 100},
+      {"a marker ending at the last byte counts",
+       coretest::imageWith({{100, "0120EC20001213"}}, 124), 100},
       {"a marker at offset 0 starts no record; the search goes on",
        [] {
          std::vector<uint8_t> image = coretest::imageWith({{300, "0120EC20001213"}}, 400);
@@ -122,11 +151,13 @@ TEST(MarkerSearch, FirstMarkerOfEitherFormDecides) {
          return image;
        }(),
        300},
-      {"a marker at offset 16 gives a record at 0", coretest::imageWith({{0, "0120EC20001213"}}, 24), 0},
+      {"a marker at offset 16 gives a record at 0",
+       coretest::imageWith({{0, "0120EC20001213"}}, 24), 0},
       {"zeros only", std::vector<uint8_t>(4096, 0), std::nullopt},
       {"shorter than a record and its marker", std::vector<uint8_t>(23, 0x62), std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(findVersionRecord(c.image.data(), c.image.size()), c.record) << c.why;
+  for (const Case& c : cases)
+    EXPECT_EQ(findVersionRecord(c.image.data(), c.image.size()), c.record) << c.why;
   EXPECT_EQ(findVersionRecord(nullptr, 0), std::nullopt) << "an empty image";
 }
 
@@ -154,7 +185,8 @@ TEST(Identify, OutcomesOfFiles) {
   write("huge.bin", {});
   std::filesystem::resize_file(dir / "huge.bin", uint64_t{5} << 30);
   const std::vector<Case> cases = {
-      {"exactly 4194304 bytes is read and searched", "full.bin", IdentifyOutcome::Identified, "4194304", "100%"},
+      {"exactly 4194304 bytes is read and searched", "full.bin", IdentifyOutcome::Identified,
+       "4194304", "100%"},
       {"4194305 bytes is refused", "over.bin", IdentifyOutcome::TooLarge, "", ""},
       {"4 MiB of zero bytes has no marker", "zeros.bin", IdentifyOutcome::NotBios, "", ""},
       {"an eighth of the size", "eighth.bin", IdentifyOutcome::Identified, "524288", "12%"},

@@ -1,13 +1,14 @@
 // The OS layer, the same cases natively and under Wine: profile files with the semantics of
 // the Windows profile functions, the wildcard search, files, folders, the current folder, the
 // program's own path and starting a program in a folder.
+#include "platform/platform.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "coreTest.h"
-#include "platform/platform.h"
 #include "testFiles.h"
 
 #ifndef _WIN32
@@ -29,7 +30,9 @@ TEST(Profile, Reading) {
       "Single='in single quotes'\n"
       "Bare\n"
       "Empty=\n"
-      "Long=" + std::string(300, 'x') + "\n"
+      "Long=" +
+      std::string(300, 'x') +
+      "\n"
       "[ Spaced ]\n"
       "k=spaced section\n"
       "[two]\r\n"
@@ -60,8 +63,10 @@ TEST(Profile, Reading) {
   TempDir dir;
   const std::string ini = (dir / "test.ini").string();
   testfiles::writeText(ini, content);
-  for (const Case& c : cases) EXPECT_EQ(platform::readProfileString(ini, c.section, c.key), c.expected) << c.why;
-  EXPECT_EQ(platform::readProfileString((dir / "none.ini").string(), "One", "Key"), "") << "a missing file";
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::readProfileString(ini, c.section, c.key), c.expected) << c.why;
+  EXPECT_EQ(platform::readProfileString((dir / "none.ini").string(), "One", "Key"), "")
+      << "a missing file";
 }
 
 TEST(Profile, Writing) {
@@ -96,8 +101,11 @@ TEST(Profile, Writing) {
        {{"t", "k", "v"}},
        "[s]\r\nk=v\r\n[t]\r\nk=v\r\n",
        true},
-      {"blanks at the end of a value are kept", nullptr, {{"s", "Region", "USA    "}, {"s", "k", "v"}},
-       "[s]\r\nRegion=USA    \r\nk=v\r\n", false},
+      {"blanks at the end of a value are kept",
+       nullptr,
+       {{"s", "Region", "USA    "}, {"s", "k", "v"}},
+       "[s]\r\nRegion=USA    \r\nk=v\r\n",
+       false},
       {"a line-end key makes an empty line and a line holding only '='",
        nullptr,
        {{"a.bin", "Build", "01.20"}, {"a.bin", "\r\n", ""}, {"b.bin", "Build", "01.70"}},
@@ -114,7 +122,8 @@ TEST(Profile, Writing) {
     TempDir dir;
     const std::string ini = (dir / "test.ini").string();
     if (c.before) testfiles::writeText(ini, c.before);
-    for (const Write& w : c.writes) EXPECT_TRUE(platform::writeProfileString(ini, w.section, w.key, w.value)) << c.why;
+    for (const Write& w : c.writes)
+      EXPECT_TRUE(platform::writeProfileString(ini, w.section, w.key, w.value)) << c.why;
     EXPECT_EQ(testfiles::readText(ini), c.after) << c.why;
   }
 }
@@ -124,7 +133,8 @@ TEST(Profile, AWriteThatCannotBeDoneChangesNothing) {
   fs::create_directory(dir / "folder.ini");
   EXPECT_FALSE(platform::writeProfileString((dir / "folder.ini").string(), "s", "k", "v"));
   EXPECT_TRUE(fs::is_directory(dir / "folder.ini"));
-  EXPECT_FALSE(platform::writeProfileString((dir / "no" / "such" / "x.ini").string(), "s", "k", "v"));
+  EXPECT_FALSE(
+      platform::writeProfileString((dir / "no" / "such" / "x.ini").string(), "s", "k", "v"));
   EXPECT_FALSE(fs::exists(dir / "no"));
 }
 
@@ -253,7 +263,8 @@ TEST(Processes, RunsTheProgramInItsFolderAndWaits) {
   EXPECT_TRUE(testfiles::listFolder(elsewhere.path).empty());
 
   testfiles::writeText(dir / "bad.bin", "not an image");
-  EXPECT_TRUE(platform::runAndWait(dir.str(), tool, "x bad.bin")) << "the exit status is not looked at";
+  EXPECT_TRUE(platform::runAndWait(dir.str(), tool, "x bad.bin"))
+      << "the exit status is not looked at";
   EXPECT_FALSE(platform::runAndWait(dir.str(), "missing-program", "x rom.bin"));
   EXPECT_FALSE(platform::runAndWait((dir / "none").string(), tool, "x rom.bin"));
 }

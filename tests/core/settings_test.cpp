@@ -1,12 +1,13 @@
 // The settings file "set.ini": what each "screen" value means, "biosdir" used unchanged, the
 // file written in its order, and defaults whenever there is nothing to read.
+#include "ui/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "coreTest.h"
 #include "testFiles.h"
-#include "ui/settings.h"
 
 namespace {
 
@@ -71,11 +72,13 @@ TEST(Settings, RoundTrip) {
 TEST(Settings, SavingKeepsTheRestOfTheFile) {
   TempDir dir;
   const std::string ini = (dir / "set.ini").string();
-  testfiles::writeText(ini, "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=false\r\nbiosdir=/old/\r\n");
+  testfiles::writeText(
+      ini, "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=false\r\nbiosdir=/old/\r\n");
   splashDisabled = 1;
   biosDir = "/new/";
   saveSettings(ini);
-  EXPECT_EQ(testfiles::readText(ini), "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=true\r\nbiosdir=/new/\r\n");
+  EXPECT_EQ(testfiles::readText(ini),
+            "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=true\r\nbiosdir=/new/\r\n");
 }
 
 TEST(Settings, NoPathMeansDefaultsAndNoFile) {
