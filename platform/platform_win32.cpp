@@ -56,6 +56,8 @@ std::vector<std::string> findFiles(const std::string& pattern) {
 }
 
 std::string fileNameOf(const std::string& path) {
+  // The search would take these as a pattern and report some other file.
+  if (path.find_first_of("*?") != std::string::npos) return {};
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(path.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return {};

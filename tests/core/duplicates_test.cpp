@@ -24,6 +24,9 @@ TEST(Duplicates, PairsInTheOrderOfTheDoubleLoop) {
   const std::vector<uint8_t> b = imagegen::seededBytes(2, 3000);
   const std::vector<uint8_t> big = imagegen::seededBytes(3, 4194305);
   const std::vector<uint8_t> full = imagegen::seededBytes(4, 4194304);
+  std::vector<uint8_t> fullLastByte = full, fullMiddle = full;
+  fullLastByte.back() ^= 0x80;
+  fullMiddle[300000] ^= 1;  // past the first pieces read
   struct Case {
     const char* why;
     std::vector<const std::vector<uint8_t>*> files;  // null: listed but missing
@@ -41,6 +44,10 @@ TEST(Duplicates, PairsInTheOrderOfTheDoubleLoop) {
       {"two empty files are identical", {&empty, &a, &empty}, {{0, 2}, {2, 0}}},
       {"identical files over the size limit are never compared", {&big, &big}, {}},
       {"identical files of exactly the limit", {&full, &full}, {{0, 1}, {1, 0}}},
+      {"4 MiB alike up to the last byte", {&full, &fullLastByte}, {}},
+      {"twins among files that part late",
+       {&fullMiddle, &full, &fullLastByte, &full},
+       {{1, 3}, {3, 1}}},
       {"a listed file that is gone is left out", {&a, nullptr, &a, nullptr}, {{0, 2}, {2, 0}}},
       {"one file is never its own duplicate", {&a}, {}},
       {"an empty list", {}, {}},
