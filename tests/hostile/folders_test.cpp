@@ -47,17 +47,20 @@ TEST(HostileFolders, ScanLimitsAndWhatIsNoImage) {
   };
   const std::vector<Row> rows = {
       {"51 images: the first 50 and the warning", images(51), 50, true},
-      {"10,000 files that are no images, named otherwise, beside two images",
+      {"files named otherwise are not listed",
+       [&](const std::string& folder) {
+         images(2)(folder);
+         for (int k = 0; k < 100; ++k)
+           hostile::writeText(
+               hostile::join(folder, numbered("note", k, k % 2 ? ".txt" : ".bin.txt")), "x");
+       },
+       2, false},
+      // Half of them match "*.bin"; which 50 are listed is the folder search's order.
+      {"10,000 files that are no images beside two images: 50 and the warning",
        [&](const std::string& folder) {
          images(2)(folder);
          for (int k = 0; k < 10000; ++k)
-           hostile::writeText(hostile::join(folder, numbered("note", k, ".txt")), "x");
-       },
-       2, false},
-      {"10,000 .bin files that are no images: 50 and the warning",
-       [](const std::string& folder) {
-         for (int k = 0; k < 10000; ++k)
-           hostile::writeText(hostile::join(folder, numbered("junk", k, ".bin")),
+           hostile::writeText(hostile::join(folder, numbered("junk", k, k % 2 ? ".bin" : ".dat")),
                               std::to_string(k));
        },
        50, true},
