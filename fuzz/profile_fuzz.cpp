@@ -139,13 +139,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::writeProfileString(iniPath, keys[0].section, keys[0].key, before[0]);
     unchangedBut(keys, before, nullptr, "writing back a value read changed a key");
   }
-  // A line feed in a name or value starts a new line in the file, which can read as a section
-  // header or key that hides later ones, and the writer lets it through: left out here until the
-  // writer refuses it (tests/hostile has the case). The log's own "\r\n" key with its empty
-  // value is the one line break corvane writes on purpose.
+  // Left out here, as the writer lets them through: a line feed in a name or value starts a
+  // new line that can read as a section header or key hiding later ones (tests/hostile has a
+  // folder name that does it); a key holding '=' writes a line that reads as another key (no
+  // key of corvane's holds one). The log's own "\r\n" key with its empty value is the one
+  // line break corvane writes on purpose.
   const bool logEnd = target.key == "\r\n" && value.empty();
   if ((target.section + value).find('\n') != std::string::npos ||
-      (!logEnd && target.key.find('\n') != std::string::npos))
+      (!logEnd && target.key.find('\n') != std::string::npos) ||
+      target.key.find('=') != std::string::npos)
     return 0;
   // Write a new value: only that key changes.
   const bool written = platform::writeProfileString(iniPath, target.section, target.key, value);

@@ -197,3 +197,40 @@ TEST(HostileFolders, DISABLED_AFolderNameWithALineFeedNeverReadsBackAsAnotherFol
 #endif
 
 }  // namespace
+
+namespace {
+
+// On POSIX the profile reader ends a section name at its first ']' and does not trim the name
+// asked for, where the Windows functions take the last ']' and trim both: such sections cannot
+// be found again, and every entry starts a section of its own. Runs under Wine; disabled on
+// POSIX until the reader matches (see the hardening report).
+#ifdef _WIN32
+#define ON_POSIX_PENDING(name) name
+#else
+#define ON_POSIX_PENDING(name) DISABLED_##name
+#endif
+
+// Image names that mean something in a profile file: brackets, '=', ';', a leading blank. The
+// log keeps one section per image, named after it, that reads back with its entries.
+TEST(HostileFolders, ON_POSIX_PENDING(LogSectionsOfImagesNamedWithProfileSyntax)) {
+  TempDir bios("hostile-bios");
+  const std::vector<std::string> names = {"a]b.bin",   "[x].bin", "k=v.bin",  ";c.bin",
+                                          " lead.bin", "#h.bin",  "plain.bin"};
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    paths.push_back(hostile::join(bios.str(), name));
+    hostile::writeBytes(paths.back(), imagegen::build(image));
+  }
+  const std::string log = hostile::join(bios.str(), "bioslist.txt");
+  saveBiosLog(paths, log);
+  for (const std::string& name : names) {
+    EXPECT_EQ(platform::readProfileString(log, name, "Build"), "01.20") << name;
+    EXPECT_EQ(platform::readProfileString(log, name, "Integrity"), "0%") << name;
+  }
+  const std::string text = testfiles::readText(log);
+  size_t headers = text.rfind('[', 0) == 0;
+  for (size_t at = 0; (at = text.find("\n[", at)) != std::string::npos; ++at) ++headers;
+  EXPECT_EQ(headers, names.size()) << "one section per image:\n" << text;
+}
+
+}  // namespace
