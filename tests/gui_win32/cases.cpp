@@ -341,27 +341,27 @@ void listAndSelection(const Env& env) {
   for (const Row& row : rows) {
     const std::string what = std::string(row.name) + " (" + row.why + ")";
     if (row.error == error3) DeleteFileA(joinPath(folder.bios, row.name).c_str());
-    selectItem(main, row.name);
     if (!row.error.empty()) {
+      selectItem(main, row.name);
       const Notice notice = answerNotice(program);
       expect(notice.shown, what + ": a Notice! box");
       expectText(notice.text, row.error, what + ": the box");
       expect(notice.owner == main, what + ": the box belongs to the main window");
-      settle(main);
+      waitUntil([&] { return !menuState(main).decomposeEnabled; });
       expect(noNotice(program), what + ": one box only");
       expectList(fields(main), noFields, what + ": the fields are empty");
       expectMenu(main, false, true, what);
     } else {
-      settle(main);
-      expect(noNotice(program), what + ": no box");
+      expect(selectItemAndWait(main, row.name), what + ": shown without a box");
       expectList(fields(main), row.panel, what);
       expectMenu(main, true, true, what);
     }
   }
 
   // The same with the mouse, which the list turns into the selection-change notification.
+  selectItemAndWait(main, europe.name);
   clickItem(main, usa.name);
-  settle(main);
+  waitUntil([&] { return fields(main) == usa.panel; });
   expect(noNotice(program), "a click on a good image shows no box");
   expect(SendMessageA(biosList(main), LB_GETCURSEL, 0, 0) == listIndex(biosList(main), usa.name),
          "the click selects the item");
@@ -427,8 +427,7 @@ void setBiosDir(const Env& env) {
   Program program;
   const HWND main = startMain(program, folder, folder.bios + "\\");
   if (!main) return;
-  selectItem(main, europe.name);
-  settle(main);
+  selectItemAndWait(main, europe.name);
   expectList(fields(main), europe.panel, "before Set BIOS dir");
 
   postCommand(main, IDM_SET_BIOS_DIR);
@@ -444,15 +443,16 @@ void setBiosDir(const Env& env) {
 
   postCommand(main, IDM_SET_BIOS_DIR);
   answerBrowser(program, other);
-  settle(main);
-  expectList(listItems(biosList(main)), {devkit.name}, "the new folder is listed");
+  const std::vector<std::string> otherNames = {devkit.name};
+  waitUntil([&] { return listItems(biosList(main)) == otherNames; });
+  expectList(listItems(biosList(main)), otherNames, "the new folder is listed");
   expectList(fields(main), noFields, "a new folder empties the fields");
   expectMenu(main, false, true, "after a new folder");
   expectText(settingsValue(folder, "biosdir"), other + "\\", "the new folder is saved");
 
   postCommand(main, IDM_SET_BIOS_DIR);
   answerBrowser(program, "Z:\\");
-  settle(main);
+  waitUntil([&] { return settingsValue(folder, "biosdir") == "Z:\\"; });
   expectText(settingsValue(folder, "biosdir"), "Z:\\", "a drive's root keeps its one backslash");
   exitProgram(program, main);
 }
@@ -535,7 +535,7 @@ void saveLog(const Env& env) {
   // After a change of folder the log holds only the new folder's images.
   postCommand(main, IDM_SET_BIOS_DIR);
   answerBrowser(program, other);
-  settle(main);
+  waitUntil([&] { return listItems(biosList(main)) == std::vector<std::string>{devkit.name}; });
   sendCommand(main, IDM_SAVE_LOG);
   names.clear();
   for (const auto& section : sections(readText(logPath))) names.push_back(section.first);
@@ -543,7 +543,7 @@ void saveLog(const Env& env) {
 
   postCommand(main, IDM_SET_BIOS_DIR);
   answerBrowser(program, empty);
-  settle(main);
+  waitUntil([&] { return listItems(biosList(main)).empty(); });
   sendCommand(main, IDM_SAVE_LOG);
   expect(!fileExists(logPath), "a folder without images leaves no log");
   exitProgram(program, main);
@@ -621,8 +621,7 @@ void decompose(const Env& env) {
     expect(names == expectedNames, when + ": the folder holds the extracted files only");
   };
 
-  selectItem(main, europe.name);
-  settle(main);
+  selectItemAndWait(main, europe.name);
   expectMenu(main, true, true, "an identified image is selected");
   expect(sendCommand(main, IDM_DECOMPOSE), "Decompose shows no box");
   expectExtracted("first Decompose");
@@ -634,8 +633,7 @@ void decompose(const Env& env) {
   expectExtracted("second Decompose");
 
   // The current folder is back where it was: another image's folder lies beside the first.
-  selectItem(main, usa.name);
-  settle(main);
+  selectItemAndWait(main, usa.name);
   expect(sendCommand(main, IDM_DECOMPOSE), "Decompose of another image");
   expect(fileExists(joinPath(joinPath(folder.root, usa.name), "RESET")),
          "the next Decompose works from the same current folder");
@@ -643,8 +641,7 @@ void decompose(const Env& env) {
   // Without the extractor beside corvane: Error 5.
   MoveFileA(joinPath(folder.root, "tarvex.exe").c_str(),
             joinPath(folder.root, "tarvex.away").c_str());
-  selectItem(main, devkit.name);
-  settle(main);
+  selectItemAndWait(main, devkit.name);
   postCommand(main, IDM_DECOMPOSE);
   const Notice missing = answerNotice(program);
   expectText(missing.text, "Error 5: tarvex.exe not found!", "Decompose without tarvex.exe");
@@ -778,9 +775,8 @@ int pose(const Env& env, const std::string& images, const std::string& image) {
   Program program;
   const HWND main = startMain(program, folder, folder.bios + "\\");
   if (!main) return 1;
-  selectItem(main, image);
-  settle(main);
-  if (!expect(noNotice(program) && !fields(main)[0].empty(), image + " is identified")) return 1;
+  if (!expect(selectItemAndWait(main, image) && !fields(main)[0].empty(), image + " is identified"))
+    return 1;
   std::printf("ready\n");
   std::fflush(stdout);
   const std::string done = joinPath(folder.root, "done");
@@ -802,6 +798,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: gui_win32_driver <case> <corvane.exe> <tarvex.exe> <work folder>\n");
     return 2;
+  }
+  // Under Wine the windows need an X display; without one corvane.exe ends at once.
+  if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr &&
+      GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0) {
+    std::fprintf(stderr, "gui_win32_driver: no X display; run the tests inside xvfb-run -a\n");
+    return 1;
   }
   const Env env{argv[2], argv[3], argv[4], argv[1]};
   for (const Case& c : cases) {

@@ -311,6 +311,15 @@ bool settle(HWND window) {
   return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored) != 0;
 }
 
+bool waitUntil(const std::function<bool()>& done, DWORD milliseconds) {
+  const DWORD until = GetTickCount() + milliseconds;
+  while (!done()) {
+    if (static_cast<LONG>(until - GetTickCount()) <= 0) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
 bool sendCommand(HWND window, int id, DWORD milliseconds) {
   step("command " + std::to_string(id));
   DWORD_PTR ignored = 0;
@@ -365,13 +374,29 @@ int listIndex(HWND list, const std::string& name) {
   return -1;
 }
 
-void selectItem(HWND main, const std::string& name) {
+namespace {
+
+LPARAM selectInList(HWND main, const std::string& name) {
   const HWND list = biosList(main);
   const int index = listIndex(list, name);
   expect(index >= 0, "the list holds " + name);
   SendMessageA(list, LB_SETCURSEL, index, 0);
+  return reinterpret_cast<LPARAM>(list);
+}
+
+}  // namespace
+
+void selectItem(HWND main, const std::string& name) {
+  step("select " + name + " (posted)");
   PostMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_BIOS_LIST, LBN_SELCHANGE),
-               reinterpret_cast<LPARAM>(list));
+               selectInList(main, name));
+}
+
+bool selectItemAndWait(HWND main, const std::string& name) {
+  step("select " + name);
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutA(main, WM_COMMAND, MAKEWPARAM(IDC_BIOS_LIST, LBN_SELCHANGE),
+                             selectInList(main, name), SMTO_NORMAL, 10000, &ignored) != 0;
 }
 
 void clickItem(HWND main, const std::string& name) {

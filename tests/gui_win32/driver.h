@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ HWND childWithText(HWND window, const std::string& cls, const std::string& text)
 // Lets the program finish what it was sent or posted: posted messages are taken first, then a
 // sent message returns once the program reads its queue again.
 bool settle(HWND window);
+// Polls `done` until it holds; false after `milliseconds`.
+bool waitUntil(const std::function<bool()>& done, DWORD milliseconds = 10000);
 // Sends a command that opens no modal window and waits for its end.
 bool sendCommand(HWND window, int id, DWORD milliseconds = 60000);
 void postCommand(HWND window, int id);
@@ -85,9 +88,11 @@ bool noNotice(const Program& program);
 HWND biosList(HWND main);
 std::vector<std::string> listItems(HWND list);
 int listIndex(HWND list, const std::string& name);
-// Selects the item as the list does it for the user and tells the main window; posted, so
-// that a box it opens does not block the driver.
+// Selects the item as the list does it for the user and tells the main window. Posted, so
+// that a box it opens does not block the driver; or sent, returning once the selection is
+// shown, when no box is expected (false if one blocks it).
 void selectItem(HWND main, const std::string& name);
+bool selectItemAndWait(HWND main, const std::string& name);
 // Clicks the item with the mouse.
 void clickItem(HWND main, const std::string& name);
 std::vector<std::string> fields(HWND main);  // 1003, 1004, 1008, 1005, 1006, 1007, 1009, 1010
