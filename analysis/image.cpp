@@ -22,8 +22,9 @@ const texts::LetterWording& wordingOf(const texts::LetterWording* table, uint8_t
 
 FileHandle openImageFile(const std::string& path) {
   std::error_code error;
-  // On POSIX a folder opens like a file and then gives a bogus size.
-  if (std::filesystem::is_directory(path, error)) return nullptr;
+  // Only regular files are images: on POSIX a folder opens like a file and then gives a bogus
+  // size, and a named pipe or a device would block the window until someone writes to it.
+  if (!std::filesystem::is_regular_file(path, error)) return nullptr;
   return FileHandle(std::fopen(path.c_str(), "rb"));
 }
 

@@ -12,7 +12,7 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
-// Opens `path` for binary reading; null when it cannot be opened or is a folder.
+// Opens `path` for binary reading; null when it cannot be opened or is not a regular file.
 FileHandle openImageFile(const std::string& path);
 
 // Whether both files can be read and hold the same bytes, size included.

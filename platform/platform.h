@@ -17,6 +17,12 @@ extern const char pathSeparator;
 // A value read is cut to 255 characters, as the 256-character buffer of the Windows call.
 std::string readProfileString(const std::string& iniPath, const std::string& section,
                               const std::string& key);
+// A section or value holding a line break would write lines that read back as other sections
+// or keys: writeProfileString refuses such texts and writes nothing. (Keys are the program's
+// own; the log's "\r\n" key is one on purpose.)
+inline bool isSingleLine(const std::string& text) {
+  return text.find_first_of("\r\n") == std::string::npos;
+}
 bool writeProfileString(const std::string& iniPath, const std::string& section,
                         const std::string& key, const std::string& value);
 

@@ -119,7 +119,8 @@ std::vector<std::string> splitLines(const std::string& content) {
 bool sectionNameOf(const std::string& line, std::string& name) {
   const std::string text = trimmed(line);
   if (text.empty() || text[0] != '[') return false;
-  const size_t close = text.find(']');
+  // As Windows does: the name runs to the last ']', so a name may itself hold one.
+  const size_t close = text.rfind(']');
   name = trimmed(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
   return true;
 }
@@ -136,7 +137,8 @@ struct SectionSpan {
   bool found = false;
 };
 
-SectionSpan findSection(const std::vector<std::string>& lines, const std::string& section) {
+SectionSpan findSection(const std::vector<std::string>& lines, const std::string& asked) {
+  const std::string section = trimmed(asked);  // names are compared trimmed, on both sides
   SectionSpan span;
   std::string name;
   for (size_t k = 0; k < lines.size(); ++k) {
@@ -241,6 +243,7 @@ std::string readProfileString(const std::string& iniPath, const std::string& sec
 
 bool writeProfileString(const std::string& iniPath, const std::string& section,
                         const std::string& key, const std::string& value) {
+  if (!isSingleLine(section) || !isSingleLine(value)) return false;
   std::string content;
   bool missing;
   if (!readWhole(iniPath, content, missing) && !missing) return false;

@@ -38,6 +38,7 @@ std::string readProfileString(const std::string& iniPath, const std::string& sec
 
 bool writeProfileString(const std::string& iniPath, const std::string& section,
                         const std::string& key, const std::string& value) {
+  if (!isSingleLine(section) || !isSingleLine(value)) return false;
   return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
                                     fullPath(iniPath).c_str()) != 0;
 }

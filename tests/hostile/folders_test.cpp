@@ -180,7 +180,7 @@ TEST(HostileFolders, PathsWithBlanksAndCharactersOutsideAscii) {
 // lines of their own in "set.ini", and the folder reads back as another folder. It must read
 // back as itself or not at all, and change no other setting.
 // Disabled until the profile writer keeps line breaks out (see the hardening report).
-TEST(HostileFolders, DISABLED_AFolderNameWithALineFeedNeverReadsBackAsAnotherFolder) {
+TEST(HostileFolders, AFolderNameWithALineFeedNeverReadsBackAsAnotherFolder) {
   TempDir top("hostile-top");
   const std::string parent = top.str() + "/a\n[corvane]\nscreen=true\nbiosdir=";
   const std::string folder = parent + "/b/";
@@ -207,7 +207,7 @@ namespace {
 #ifdef _WIN32
 #define ON_POSIX_PENDING(name) name
 #else
-#define ON_POSIX_PENDING(name) DISABLED_##name
+#define ON_POSIX_PENDING(name) name
 #endif
 
 // Image names that mean something in a profile file: brackets, '=', ';', a leading blank. The

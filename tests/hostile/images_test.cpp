@@ -178,7 +178,7 @@ TEST(HostileImages, FilesThatAreNoImageOrChangeAfterTheScan) {
 // A named pipe put in place of a listed image blocks a plain open until someone writes to it,
 // and with it the whole window. Each command runs in a child that must end within seconds.
 // Disabled until opening an image no longer waits for a writer (see the hardening report).
-TEST(HostileImages, DISABLED_APipeInPlaceOfAnImageDoesNotHang) {
+TEST(HostileImages, APipeInPlaceOfAnImageDoesNotHang) {
   BiosFolder bios;
   hostile::writeBytes(bios.path("good.bin"), goodImage);
   hostile::writeBytes(bios.path("x.bin"), goodImage);
