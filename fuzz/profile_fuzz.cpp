@@ -88,9 +88,11 @@ void unchangedBut(const std::vector<Key>& keys, const std::vector<std::string>& 
     if ((!written || !sameKey(keys[k], *written)) && after[k] != before[k]) fail(what, keys[k]);
 }
 
-// Names and values a profile file can hold as they are.
-bool wellFormedName(const std::string& s, const char* refused) {
-  return s == trim(s) && s.find_first_of(refused) == std::string::npos;
+// Names and values a profile file holds as they are.
+// Any section name of one line reads back; a key only when it is none of a comment, a section
+// header, or blanks around a name.
+bool wellFormedKey(const std::string& k) {
+  return k == trim(k) && (k.empty() || !std::strchr(";[", k[0]));
 }
 bool wellFormedValue(const std::string& v) {
   if (v != trim(v) || v.find_first_of("\r\n") != std::string::npos) return false;
@@ -139,21 +141,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::writeProfileString(iniPath, keys[0].section, keys[0].key, before[0]);
     unchangedBut(keys, before, nullptr, "writing back a value read changed a key");
   }
-  // Left out here, as the writer lets them through: a line feed in a name or value starts a
-  // new line that can read as a section header or key hiding later ones (tests/hostile has a
-  // folder name that does it); a key holding '=' writes a line that reads as another key (no
-  // key of corvane's holds one). The log's own "\r\n" key with its empty value is the one
-  // line break corvane writes on purpose.
+  // Keys are the program's own, so a key may start a new line (the log's "\r\n" key does, with
+  // an empty value) or hold '=', and then reads as another key: such writes are left out here.
   const bool logEnd = target.key == "\r\n" && value.empty();
-  if ((target.section + value).find('\n') != std::string::npos ||
-      (!logEnd && target.key.find('\n') != std::string::npos) ||
+  if ((!logEnd && target.key.find_first_of("\r\n") != std::string::npos) ||
       target.key.find('=') != std::string::npos)
     return 0;
-  // Write a new value: only that key changes.
+  // Write a new value: only that key changes, and a refused write changes nothing.
   const bool written = platform::writeProfileString(iniPath, target.section, target.key, value);
-  unchangedBut(keys, before, &target, "a write changed another key");
-  if (written && wellFormedName(target.section, "]\r\n") && wellFormedName(target.key, "=\r\n") &&
-      (target.key.empty() || !std::strchr(";[", target.key[0])) && wellFormedValue(value) &&
+  unchangedBut(keys, before, written ? &target : nullptr, "a write changed another key");
+  const bool singleLine = (target.section + value).find_first_of("\r\n") == std::string::npos;
+  if (written != singleLine) fail("a write was refused or let through wrongly", target);
+  if (written && !logEnd && wellFormedKey(target.key) && wellFormedValue(value) &&
       platform::readProfileString(iniPath, target.section, target.key) != value.substr(0, 255))
     fail("a value written does not read back", target);
   return 0;
