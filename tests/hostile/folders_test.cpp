@@ -179,7 +179,6 @@ TEST(HostileFolders, PathsWithBlanksAndCharactersOutsideAscii) {
 // A folder name may hold a line feed on POSIX. Saved as it is, the rest of the name becomes
 // lines of their own in "set.ini", and the folder reads back as another folder. It must read
 // back as itself or not at all, and change no other setting.
-// Disabled until the profile writer keeps line breaks out (see the hardening report).
 TEST(HostileFolders, AFolderNameWithALineFeedNeverReadsBackAsAnotherFolder) {
   TempDir top("hostile-top");
   const std::string parent = top.str() + "/a\n[corvane]\nscreen=true\nbiosdir=";
@@ -196,23 +195,10 @@ TEST(HostileFolders, AFolderNameWithALineFeedNeverReadsBackAsAnotherFolder) {
 }
 #endif
 
-}  // namespace
-
-namespace {
-
-// On POSIX the profile reader ends a section name at its first ']' and does not trim the name
-// asked for, where the Windows functions take the last ']' and trim both: such sections cannot
-// be found again, and every entry starts a section of its own. Runs under Wine; disabled on
-// POSIX until the reader matches (see the hardening report).
-#ifdef _WIN32
-#define ON_POSIX_PENDING(name) name
-#else
-#define ON_POSIX_PENDING(name) name
-#endif
-
 // Image names that mean something in a profile file: brackets, '=', ';', a leading blank. The
-// log keeps one section per image, named after it, that reads back with its entries.
-TEST(HostileFolders, ON_POSIX_PENDING(LogSectionsOfImagesNamedWithProfileSyntax)) {
+// log keeps one section per image, named after it, that reads back with its entries, as with
+// the Windows functions (a section name runs to its last ']', and names compare trimmed).
+TEST(HostileFolders, LogSectionsOfImagesNamedWithProfileSyntax) {
   TempDir bios("hostile-bios");
   const std::vector<std::string> names = {"a]b.bin",   "[x].bin", "k=v.bin",  ";c.bin",
                                           " lead.bin", "#h.bin",  "plain.bin"};

@@ -177,7 +177,6 @@ TEST(HostileImages, FilesThatAreNoImageOrChangeAfterTheScan) {
 #ifndef _WIN32
 // A named pipe put in place of a listed image blocks a plain open until someone writes to it,
 // and with it the whole window. Each command runs in a child that must end within seconds.
-// Disabled until opening an image no longer waits for a writer (see the hardening report).
 TEST(HostileImages, APipeInPlaceOfAnImageDoesNotHang) {
   BiosFolder bios;
   hostile::writeBytes(bios.path("good.bin"), goodImage);
