@@ -337,4 +337,22 @@ TEST(HostileTarvex, AnEntryNamedLikeTheImageLeavesTheImageAlone) {
   EXPECT_EQ(r.status, 1);
 }
 
+// An output name that is already a symbolic link, say "ONE" pointing at a file beside the
+// folder: opening it for writing follows the link and overwrites that file, outside the folder.
+// tarvex must not write through it, and goes on with the next entry.
+// Disabled until tarvex stops writing through links (see the hardening report).
+TEST(HostileTarvex, DISABLED_AnOutputNameThatIsALinkIsNotWrittenThrough) {
+  TempDir outer("link");
+  const fs::path work = outer / "work";
+  fs::create_directory(work);
+  testfiles::writeText(outer / "outside.txt", "the user's file beside the folder");
+  fs::create_symlink("../outside.txt", work / "ONE");
+  const imagegen::Image image = table({{"RESET", 0x40}, {"ONE", 0x10}, {"TWO", 0x10}});
+  testfiles::writeBytes(work / "rom.bin", imagegen::build(image));
+  const Outcome r = run(work, "x rom.bin");
+  EXPECT_EQ(testfiles::readText(outer / "outside.txt"), "the user's file beside the folder");
+  EXPECT_EQ(testfiles::readBytes(work / "TWO"), imagegen::expectedFile(image, 2));
+  EXPECT_NE(r.err.find("Failed:: "), std::string::npos) << "the link is refused: " << r.err;
+}
+
 }  // namespace
