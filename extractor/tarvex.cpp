@@ -37,12 +37,13 @@ bool seekTo(FILE* file, uint32_t offset) {
 }  // namespace
 
 void showHelp() {
-  std::fputs("Utility for copying files between TARVEX FS and your native FS\n"
-             "usage:\n"
-             "To extract file from TARVEX FS: tarvex x <romfilename>\n"
-             "To compose TARVEX FS: tarvex c <romfilename>\n"
-             "To list file in TARVEX FS: tarvex l <romfilename>\n",
-             conOut);
+  std::fputs(
+      "Utility for copying files between TARVEX FS and your native FS\n"
+      "usage:\n"
+      "To extract file from TARVEX FS: tarvex x <romfilename>\n"
+      "To compose TARVEX FS: tarvex c <romfilename>\n"
+      "To list file in TARVEX FS: tarvex l <romfilename>\n",
+      conOut);
 }
 
 void writeFile(const char* fileName, uint32_t fileOffset, uint32_t fileSize) {
@@ -59,9 +60,11 @@ void writeFile(const char* fileName, uint32_t fileOffset, uint32_t fileSize) {
     writeFailed = true;
     return;
   }
-  // An entry named like the image would truncate it while it is being read.
+  // An entry named like the image would truncate it while it is being read, and writing
+  // through a link that is already there would change a file outside the current folder.
   std::error_code ec;
-  if (std::filesystem::equivalent(fileName, romFileName, ec)) {
+  if (std::filesystem::is_symlink(fileName, ec) ||
+      std::filesystem::equivalent(fileName, romFileName, ec)) {
     reportError("Failed:", EEXIST);
     writeFailed = true;
     return;
@@ -77,7 +80,8 @@ void writeFile(const char* fileName, uint32_t fileOffset, uint32_t fileSize) {
   bool written = true;
   uint32_t byteRemain = fileSize;
   while (byteRemain > 0) {
-    const uint16_t sizeToWrite = byteRemain > BUFF_SIZE ? BUFF_SIZE : static_cast<uint16_t>(byteRemain);
+    const uint16_t sizeToWrite =
+        byteRemain > BUFF_SIZE ? BUFF_SIZE : static_cast<uint16_t>(byteRemain);
     byteRemain -= sizeToWrite;
     size_t got = readable ? std::fread(buff, 1, sizeToWrite, psromfile) : 0;
     if (got < sizeToWrite) {

@@ -340,8 +340,7 @@ TEST(HostileTarvex, AnEntryNamedLikeTheImageLeavesTheImageAlone) {
 // An output name that is already a symbolic link, say "ONE" pointing at a file beside the
 // folder: opening it for writing follows the link and overwrites that file, outside the folder.
 // tarvex must not write through it, and goes on with the next entry.
-// Disabled until tarvex stops writing through links (see the hardening report).
-TEST(HostileTarvex, DISABLED_AnOutputNameThatIsALinkIsNotWrittenThrough) {
+TEST(HostileTarvex, AnOutputNameThatIsALinkIsNotWrittenThrough) {
   TempDir outer("link");
   const fs::path work = outer / "work";
   fs::create_directory(work);
