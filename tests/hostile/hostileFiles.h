@@ -1,6 +1,6 @@
 // Helpers of the hostile-input tests of the core: files written and read through the C library
 // with 8-bit names (so a name outside ASCII means the same to the test as to the code under
-// test, the ANSI code page on Windows), snapshots of folders, and the extractor of this build.
+// test, the ANSI code page on Windows), snapshots of folders, and the shared fixtures.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "coreFixtures.h"
 #include "imagegen.h"
-#include "platform/platform.h"
 
 namespace hostile {
 
-inline std::string join(const std::string& folder, const std::string& name) {
-  return folder + platform::pathSeparator + name;
-}
+using fixtures::builtExtractor;
+using fixtures::extractable;
+using fixtures::InFolder;
+using fixtures::join;
+using fixtures::onWindows;
 
 inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -56,41 +58,5 @@ inline std::map<std::string, std::vector<uint8_t>> snapshot(const std::filesyste
   }
   return files;
 }
-
-// A small image tarvex can take apart, with a version record so that corvane identifies it.
-inline imagegen::Image extractable(std::vector<imagegen::Entry> entries) {
-  imagegen::Image image;
-  image.entries = std::move(entries);
-  image.tableOffset = 0x40;
-  image.versions.push_back({0x400, "0120EC20001213", imagegen::MarkerForm::A});
-  return image;
-}
-
-// The extractor of this build (HOSTILE_TARVEX). Under Wine the Linux root is drive Z:.
-inline std::string builtExtractor() {
-#ifdef _WIN32
-  std::string path = std::string("Z:") + HOSTILE_TARVEX;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-#else
-  return HOSTILE_TARVEX;
-#endif
-}
-
-// Makes `folder` the current folder until the end of the scope.
-struct InFolder {
-  std::string before = platform::currentFolder();
-  explicit InFolder(const std::string& folder) { platform::setCurrentFolder(folder); }
-  ~InFolder() { platform::setCurrentFolder(before); }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-};
-
-#ifdef _WIN32
-inline constexpr bool onWindows = true;
-#else
-inline constexpr bool onWindows = false;
-#endif
 
 }  // namespace hostile
