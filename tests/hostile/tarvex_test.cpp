@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imagegen.h"
+#include "tarvexRun.h"
 #include "testFiles.h"
 
 namespace {
@@ -18,38 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using imagegen::Entry;
 using testfiles::TempDir;
-
-const std::string banner = "TARVEX v0.1 by the Corvane team (https://corvane.example.org/)\n";
-const std::string noTable = "Error : Unable to locate TARVEX structure in file\n";
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string normalised(const std::string& text) {
-  std::string out;
-  for (size_t k = 0; k < text.size(); ++k)
-    if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) out += text[k];
-  return out;
-}
-
-// Runs the program in `folder`; `limits` are shell commands run first (such as a file size
-// limit).
-Outcome run(const fs::path& folder, const std::string& args, const std::string& limits = "") {
-  const char* program = std::getenv("TARVEX_CMD");
-  EXPECT_NE(program, nullptr) << "TARVEX_CMD must name the program under test";
-  TempDir capture("capture");
-  const std::string command =
-      "cd '" + folder.string() + "' && " + limits + " " + (program ? program : "false") + " " +
-      args + " >'" + (capture / "out").string() + "' 2>'" + (capture / "err").string() + "'";
-  const int raw = std::system(command.c_str());
-  Outcome r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = normalised(testfiles::readText(capture / "out"));
-  r.err = normalised(testfiles::readText(capture / "err"));
-  return r;
-}
+using namespace tarvexrun;
 
 // Every file and folder under `top`, with the bytes of each file.
 std::map<std::string, std::vector<uint8_t>> tree(const fs::path& top) {
@@ -58,23 +28,6 @@ std::map<std::string, std::vector<uint8_t>> tree(const fs::path& top) {
     all[fs::relative(e.path(), top).string()] =
         e.is_regular_file() ? testfiles::readBytes(e.path()) : std::vector<uint8_t>{};
   return all;
-}
-
-imagegen::Image table(std::vector<Entry> entries, uint32_t tableOffset = 0x40) {
-  imagegen::Image image;
-  image.entries = std::move(entries);
-  image.tableOffset = tableOffset;
-  return image;
-}
-
-std::string listLine(const std::string& name, uint32_t offset, uint32_t size) {
-  return "Found '" + name + "' at offset:" + std::to_string(offset) +
-         ", size:" + std::to_string(size) + "\n";
-}
-
-std::string copyText(const std::string& name, uint32_t offset, uint32_t size) {
-  return "Creating file:" + name + ", offset:" + std::to_string(offset) +
-         ", size:" + std::to_string(size) + "...";
 }
 
 // The 16 bytes of a record as the generator writes it.

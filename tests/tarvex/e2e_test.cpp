@@ -11,64 +11,14 @@
 #include <vector>
 
 #include "imagegen.h"
+#include "tarvexRun.h"
 #include "testFiles.h"
 
 namespace {
 
 using imagegen::Entry;
 using testfiles::TempDir;
-
-const std::string banner = "TARVEX v0.1 by the Corvane team (https://corvane.example.org/)\n";
-const std::string usage =
-    "Utility for copying files between TARVEX FS and your native FS\n"
-    "usage:\n"
-    "To extract file from TARVEX FS: tarvex x <romfilename>\n"
-    "To compose TARVEX FS: tarvex c <romfilename>\n"
-    "To list file in TARVEX FS: tarvex l <romfilename>\n";
-const std::string noTable = "Error : Unable to locate TARVEX structure in file\n";
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-// Console output of Windows programs has CRLF line ends.
-std::string normalised(std::string text) {
-  std::string out;
-  for (size_t k = 0; k < text.size(); ++k)
-    if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) out += text[k];
-  return out;
-}
-
-// Runs the program in `dir` with `args` (already quoted as needed).
-Outcome run(const TempDir& dir, const std::string& args) {
-  const char* program = std::getenv("TARVEX_CMD");
-  EXPECT_NE(program, nullptr) << "TARVEX_CMD must name the program under test";
-  TempDir capture("capture");
-  const std::string command = "cd '" + dir.str() + "' && " + (program ? program : "false") + " " + args +
-                              " >'" + (capture / "out").string() + "' 2>'" + (capture / "err").string() + "'";
-  const int raw = std::system(command.c_str());
-  Outcome r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = normalised(testfiles::readText(capture / "out"));
-  r.err = normalised(testfiles::readText(capture / "err"));
-  return r;
-}
-
-imagegen::Image table(std::vector<Entry> entries, uint32_t tableOffset = 0x40) {
-  imagegen::Image image;
-  image.entries = std::move(entries);
-  image.tableOffset = tableOffset;
-  return image;
-}
-
-std::string listLine(const std::string& name, uint32_t offset, uint32_t size) {
-  return "Found '" + name + "' at offset:" + std::to_string(offset) + ", size:" + std::to_string(size) + "\n";
-}
-
-std::string copyText(const std::string& name, uint32_t offset, uint32_t size) {
-  return "Creating file:" + name + ", offset:" + std::to_string(offset) + ", size:" + std::to_string(size) + "...";
-}
+using namespace tarvexrun;
 
 TEST(TarvexCommandLine, ArgumentsAndCommandLetters) {
   struct Case {
