@@ -2,9 +2,9 @@
 #include "analysis/image.h"
 
 #include <cstring>
-#include <filesystem>
 
 #include "analysis/imageFile.h"
+#include "platform/platform.h"
 #include "ui/texts.h"
 
 namespace {
@@ -21,11 +21,9 @@ const texts::LetterWording& wordingOf(const texts::LetterWording* table, uint8_t
 }  // namespace
 
 FileHandle openImageFile(const std::string& path) {
-  std::error_code error;
   // Only regular files are images: on POSIX a folder opens like a file and then gives a bogus
   // size, and a named pipe or a device would block the window until someone writes to it.
-  if (!std::filesystem::is_regular_file(path, error)) return nullptr;
-  return FileHandle(std::fopen(path.c_str(), "rb"));
+  return FileHandle(platform::openRegularFile(path));
 }
 
 bool sameBytes(const std::string& pathA, const std::string& pathB) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ std::vector<std::string> findFiles(const std::string& pattern);
 // The name of the file at `path` as the file system reports it, without its folder;
 // empty when there is no such file.
 std::string fileNameOf(const std::string& path);
+
+// Opens a regular file for binary reading; null for anything else (a folder, and on POSIX a
+// named pipe or device, which would block or never end), decided on the opened file itself.
+std::FILE* openRegularFile(const std::string& path);
 
 bool fileExists(const std::string& path);    // a regular file
 bool folderExists(const std::string& path);  // a folder

@@ -2,6 +2,8 @@
 // calls and process creation of KERNEL32, in their ANSI forms.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/platform.h"
 
 namespace platform {
@@ -64,6 +66,14 @@ std::string fileNameOf(const std::string& path) {
   if (search == INVALID_HANDLE_VALUE) return {};
   FindClose(search);
   return found.cFileName;
+}
+
+std::FILE* openRegularFile(const std::string& path) {
+  const DWORD attributes = attributesOf(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+    return nullptr;
+  return std::fopen(path.c_str(), "rb");
 }
 
 bool fileExists(const std::string& path) {
