@@ -79,3 +79,46 @@ TEST(BiosScan, ChosenFoldersKeepOneTrailingSeparator) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+// Names as a folder may hold them, in the order the list must show them.
+const std::vector<std::string> listOrder = {
+    "_old.bin",         // marks before digits
+    "0120.bin",         // digits before letters
+    "devkit.bin",
+    "Europe.bin",       // letters without regard to case
+    "japan-0100.bin",   // the hyphen is passed over: "japan0100." before "japan0100c"
+    "japan-0100-copy.bin",
+    "japan0101.bin",
+    "jap'n.bin",        // the apostrophe is passed over too
+    "USA.bin",
+    "usb.bin",
+};
+
+TEST(BiosListOrder, AsTheWindowsListSortsIt) {
+  for (size_t a = 0; a < listOrder.size(); ++a)
+    for (size_t b = 0; b < listOrder.size(); ++b)
+      EXPECT_EQ(listsBefore(listOrder[a], listOrder[b]), a < b)
+          << listOrder[a] << " against " << listOrder[b];
+#ifdef _WIN32
+  // The real sorted list box agrees.
+  const HWND list = CreateWindowExA(0, "listbox", "", LBS_SORT, 0, 0, 100, 100, nullptr, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(list, nullptr);
+  for (auto it = listOrder.rbegin(); it != listOrder.rend(); ++it)
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(it->c_str()));
+  for (size_t k = 0; k < listOrder.size(); ++k) {
+    char text[64] = {};
+    SendMessageA(list, LB_GETTEXT, k, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::string(text), listOrder[k]) << "position " << k;
+  }
+  DestroyWindow(list);
+#endif
+}
+
+}  // namespace

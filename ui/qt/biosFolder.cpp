@@ -27,12 +27,12 @@ int chooseBiosDir(QWidget* owner, std::string& path) {
 
 void MainWindow::showBiosList(const BiosScan& scan) {
   biosList->clear();
-  // The list shows the names sorted without regard to letter case, as the Windows list does;
-  // each item carries its full path, so list position and scan order may differ.
+  // The list shows the names in the Windows list's order; each item carries its full path, so
+  // list position and scan order may differ.
   std::vector<size_t> order(std::min(scan.names.size(), scan.paths.size()));
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return QString::compare(qText(scan.names[a]), qText(scan.names[b]), Qt::CaseInsensitive) < 0;
+    return listsBefore(scan.names[a], scan.names[b]);
   });
   for (size_t k : order) {
     auto* item = new QListWidgetItem(qText(scan.names[k]), biosList);
