@@ -16,9 +16,10 @@ done
 
 work=$(mktemp -d)
 xvfb="" program=""
+# Under set -e a failing last step here would end the trap early and leave Xvfb running.
 cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  [ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
