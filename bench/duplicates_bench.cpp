@@ -11,12 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
 #include "analysis/duplicates.h"
 #include "analysis/image.h"
 #include "imagegen.h"
+#include "ratioReporter.h"
 
 namespace fs = std::filesystem;
 
@@ -104,20 +104,6 @@ BENCHMARK(BM_FindDuplicates)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK(BM_EveryPairReadAfresh)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> perIteration;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double find(const std::string& prefix) const {
-    for (const auto& [name, time] : perIteration)
-      if (name.rfind(prefix, 0) == 0) return time;
-    return 0;
-  }
-};
 
 // Peak resident memory of this process, in KiB.
 long peakKiB() {

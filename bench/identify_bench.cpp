@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "analysis/image.h"
 #include "imagegen.h"
+#include "ratioReporter.h"
 
 namespace fs = std::filesystem;
 
@@ -76,20 +76,6 @@ BENCHMARK(BM_FindVersionRecord)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_MemchrPass)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_IdentifyImageFile)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_LoadImageFile)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> perIteration;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double find(const std::string& prefix) const {
-    for (const auto& [name, time] : perIteration)
-      if (name.rfind(prefix, 0) == 0) return time;
-    return 0;
-  }
-};
 
 }  // namespace
 

@@ -10,10 +10,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "imagegen.h"
+#include "ratioReporter.h"
 #include "romfs.h"
 #include "tarvex.h"
 
@@ -92,16 +92,6 @@ BENCHMARK(BM_CopyAsOneFileStdio)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_CopyAsOneFileKernel)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Keeps each benchmark's time per iteration for the ratio printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  std::map<std::string, double> perIteration;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 // Peak resident memory in KiB of a child that extracts `image`.
 long childPeakKiB(const fs::path& image) {
   const pid_t pid = fork();
@@ -129,9 +119,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const double extract = reporter.perIteration["BM_ExtractImage/min_time:1.000"];
-  const double stdioCopy = reporter.perIteration["BM_CopyAsOneFileStdio/min_time:1.000"];
-  const double kernelCopy = reporter.perIteration["BM_CopyAsOneFileKernel/min_time:1.000"];
+  const double extract = reporter.find("BM_ExtractImage");
+  const double stdioCopy = reporter.find("BM_CopyAsOneFileStdio");
+  const double kernelCopy = reporter.find("BM_CopyAsOneFileKernel");
   if (extract > 0 && stdioCopy > 0 && kernelCopy > 0) {
     std::printf("\nextract 4 MiB / 60 entries vs copy of 4 MiB as one file (stdio, 16 KiB): %.2fx (target <= 2x)\n",
                 extract / stdioCopy);
