@@ -16,21 +16,15 @@ done
 [ -x "$corvane" ] || { echo "startup_qt: no program at $corvane: build the native preset first" >&2; exit 1; }
 [ -d "$samples" ] || { echo "startup_qt: no sample folder at $samples" >&2; exit 1; }
 
+source scripts/xvfb-display.sh
 work=$(mktemp -d)
 xvfb=""
 cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
+  stopXvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# A display of our own; Xvfb tells which number it took.
-exec 3> >(cat >"$work/display")
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
+startXvfb "$work" 1280x1024x24
 mkdir -p "$work/empty"
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }

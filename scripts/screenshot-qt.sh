@@ -14,21 +14,17 @@ done
 [ -x "$corvane" ] || { echo "screenshot-qt: no $corvane: build the native preset first" >&2; exit 1; }
 [ -d "$samples" ] || "$build/tools/imagegen" samples "$samples"
 
+source scripts/xvfb-display.sh
 work=$(mktemp -d)
 xvfb="" program=""
 # Under set -e a failing last step here would end the trap early and leave Xvfb running.
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
+  stopXvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-exec 3> >(cat >"$work/display")
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb
+startXvfb "$work" 1024x768x24
 
 # corvane keeps its settings beside itself: a copy of it, with the splash off, on the samples.
 cp "$corvane" "$work/"
