@@ -70,7 +70,7 @@ std::string nameOf(const std::string& path) {
 
 }  // namespace
 
-std::vector<DuplicatePair> findDuplicatePairs(const std::vector<std::string>& biosPaths) {
+std::vector<std::vector<size_t>> findDuplicateGroups(const std::vector<std::string>& biosPaths) {
   const size_t n = biosPaths.size();
   // Only a file whose size another listed file shares can have a twin.
   std::vector<int64_t> sizes(n);
@@ -132,10 +132,28 @@ std::vector<DuplicatePair> findDuplicatePairs(const std::vector<std::string>& bi
     }
   }
 
+  // classOf names each class by its first member, so the classes come out ordered by it.
+  std::map<size_t, std::vector<size_t>> classes;
+  for (size_t k = 0; k < n; ++k)
+    if (classOf[k] != noClass) classes[classOf[k]].push_back(k);
+  std::vector<std::vector<size_t>> identical;
+  for (auto& [first, members] : classes)
+    if (members.size() > 1) identical.push_back(std::move(members));
+  return identical;
+}
+
+std::vector<DuplicatePair> findDuplicatePairs(const std::vector<std::string>& biosPaths) {
+  // Pair (i, j) exists exactly when i and j share a class; a double loop's order is i-major.
+  const size_t n = biosPaths.size();
+  std::vector<const std::vector<size_t>*> groupOf(n, nullptr);
+  const std::vector<std::vector<size_t>> groups = findDuplicateGroups(biosPaths);
+  for (const auto& group : groups)
+    for (size_t k : group) groupOf[k] = &group;
   std::vector<DuplicatePair> pairs;
   for (size_t i = 0; i < n; ++i)
-    for (size_t j = 0; j < n; ++j)
-      if (i != j && classOf[i] != noClass && classOf[i] == classOf[j]) pairs.push_back({i, j});
+    if (groupOf[i])
+      for (size_t j : *groupOf[i])
+        if (j != i) pairs.push_back({i, j});
   return pairs;
 }
 
