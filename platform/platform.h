@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,9 @@ std::string userDataFolder();
 extern const char* const extractorName;
 
 // Starts the extractor copy `program` (a file name in `folder`) with `args` and `folder`
-// as its working directory, and waits for it without a time limit. False when it could
-// not be started; its exit status is not looked at.
-bool runAndWait(const std::string& folder, const std::string& program, const std::string& args);
+// as its working directory, and waits for it without a time limit. Its exit status (a child
+// ended by a signal counts as 128 + the signal), or none when it could not be started.
+std::optional<int> runAndWait(const std::string& folder, const std::string& program,
+                              const std::string& args);
 
 }  // namespace platform

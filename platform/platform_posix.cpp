@@ -428,7 +428,8 @@ std::string dataFolder() {
   return user.empty() ? beside : user;
 }
 
-bool runAndWait(const std::string& folder, const std::string& program, const std::string& args) {
+std::optional<int> runAndWait(const std::string& folder, const std::string& program,
+                              const std::string& args) {
   // Everything the child needs is made before fork: between fork and exec only
   // async-signal-safe calls are allowed (the Qt shell has other threads).
   const std::string file = "./" + program;
@@ -444,14 +445,14 @@ bool runAndWait(const std::string& folder, const std::string& program, const std
 
   // The child reports a failed chdir or exec through a pipe that exec closes.
   int report[2];
-  if (::pipe(report) != 0) return false;
+  if (::pipe(report) != 0) return std::nullopt;
   ::fcntl(report[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(report[1], F_SETFD, FD_CLOEXEC);
   const pid_t child = ::fork();
   if (child < 0) {
     ::close(report[0]);
     ::close(report[1]);
-    return false;
+    return std::nullopt;
   }
   if (child == 0) {
     ::close(report[0]);
@@ -467,10 +468,11 @@ bool runAndWait(const std::string& folder, const std::string& program, const std
   do got = ::read(report[0], &error, sizeof error);
   while (got < 0 && errno == EINTR);
   ::close(report[0]);
-  int status;
+  int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return got == 0;
+  if (got != 0) return std::nullopt;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace platform

@@ -127,7 +127,8 @@ std::string dataFolder() { return folderOf(programPath()); }
 
 std::string userDataFolder() { return {}; }
 
-bool runAndWait(const std::string& folder, const std::string& program, const std::string& args) {
+std::optional<int> runAndWait(const std::string& folder, const std::string& program,
+                              const std::string& args) {
   STARTUPINFOA startup;
   GetStartupInfoA(&startup);
   // The command line is the program's bare name and its words; the application name is the
@@ -137,11 +138,13 @@ bool runAndWait(const std::string& folder, const std::string& program, const std
   PROCESS_INFORMATION process;
   if (!CreateProcessA(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       folder.c_str(), &startup, &process))
-    return false;
+    return std::nullopt;
   WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return true;
+  return static_cast<int>(status);
 }
 
 }  // namespace platform

@@ -257,16 +257,16 @@ TEST(Processes, RunsTheProgramInItsFolderAndWaits) {
   ASSERT_TRUE(platform::copyFileNoOverwrite(coretest::builtExtractor(), (dir / tool).string()));
   testfiles::writeBytes(dir / "rom.bin", imagegen::build(image));
   const coretest::InFolder in(elsewhere.str());
-  EXPECT_TRUE(platform::runAndWait(dir.str(), tool, "x rom.bin"));
+  EXPECT_EQ(platform::runAndWait(dir.str(), tool, "x rom.bin"), 0);
   EXPECT_EQ(testfiles::readBytes(dir / "ONE"), imagegen::expectedFile(image, 1))
       << "written in the program's folder, before runAndWait returned";
   EXPECT_TRUE(testfiles::listFolder(elsewhere.path).empty());
 
   testfiles::writeText(dir / "bad.bin", "not an image");
-  EXPECT_TRUE(platform::runAndWait(dir.str(), tool, "x bad.bin"))
-      << "the exit status is not looked at";
-  EXPECT_FALSE(platform::runAndWait(dir.str(), "missing-program", "x rom.bin"));
-  EXPECT_FALSE(platform::runAndWait((dir / "none").string(), tool, "x rom.bin"));
+  EXPECT_TRUE(platform::runAndWait(dir.str(), tool, "x bad.bin").has_value())
+      << "a program that ran and failed was still started";
+  EXPECT_EQ(platform::runAndWait(dir.str(), "missing-program", "x rom.bin"), std::nullopt);
+  EXPECT_EQ(platform::runAndWait((dir / "none").string(), tool, "x rom.bin"), std::nullopt);
 }
 
 }  // namespace
