@@ -16,7 +16,10 @@ extern const char pathSeparator;
 
 // Profile (INI) files. A missing file, section or key reads as empty. Section and key
 // are matched without regard to letter case; other sections, keys and comments are kept.
-// A value read is cut to 255 characters, as the 256-character buffer of the Windows call.
+// A value read is cut to maxProfileValue characters.
+// Longest profile value that reads back whole: 255 on Windows (the 256-character buffer of the
+// system call); a value written longer than this would come back cut.
+extern const size_t maxProfileValue;
 std::string readProfileString(const std::string& iniPath, const std::string& section,
                               const std::string& key);
 // A section or value holding a line break would write lines that read back as other sections

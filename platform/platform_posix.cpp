@@ -24,6 +24,7 @@
 namespace platform {
 
 const char pathSeparator = '/';
+extern const size_t maxProfileValue = 255;
 const char* const extractorName = "tarvex";
 
 namespace {
@@ -237,7 +238,7 @@ std::string readProfileString(const std::string& iniPath, const std::string& sec
   std::string value = trimmed(lines[at].substr(equals + 1));
   if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
     value = value.substr(1, value.size() - 2);
-  if (value.size() > 255) value.resize(255);
+  if (value.size() > maxProfileValue) value.resize(maxProfileValue);
   return value;
 }
 

@@ -9,6 +9,7 @@
 namespace platform {
 
 const char pathSeparator = '\\';
+extern const size_t maxProfileValue = 255;
 const char* const extractorName = "tarvex.exe";
 
 namespace {
@@ -32,7 +33,7 @@ std::string folderOf(const std::string& path) {
 
 std::string readProfileString(const std::string& iniPath, const std::string& section,
                               const std::string& key) {
-  char buffer[256] = "";
+  char buffer[maxProfileValue + 1] = "";
   GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, sizeof buffer,
                            fullPath(iniPath).c_str());
   return buffer;
