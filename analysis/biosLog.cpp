@@ -27,13 +27,14 @@ const LogEntry logEntries[] = {
 
 }  // namespace
 
-std::string biosLogPath() {
-  const std::string folder = platform::dataFolder();
-  return folder.empty() ? std::string() : folder + platform::pathSeparator + "bioslist.txt";
-}
+std::string biosLogPath() { return platform::dataFilePath("bioslist.txt"); }
 
 void saveBiosLog(const std::vector<std::string>& biosPaths, const std::string& logPath) {
   if (logPath.empty()) return;
+  // One save at a time, so that two programs saving at once leave one whole log; a read-only
+  // log stays as it is on every platform.
+  const platform::FileLock lock = platform::lockFile(logPath);
+  if (platform::isReadOnlyFile(logPath)) return;
   // Every run writes a fresh log: nothing of an earlier folder's images stays.
   platform::deleteFile(logPath);
   for (const std::string& path : biosPaths) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// Path of the log beside the program (see platform::dataFolder); empty when there is none.
+// Path of the log beside the program (see platform::dataFilePath); empty when there is none.
 std::string biosLogPath();
 
 // Deletes the log at `logPath`, then writes one section per identified image of `biosPaths`,

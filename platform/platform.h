@@ -3,6 +3,7 @@
 // CMake picks one. Paths are 8-bit texts in the platform's own form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -14,11 +15,13 @@ namespace platform {
 // The folder separator of this platform: '\\' on Windows, '/' elsewhere.
 extern const char pathSeparator;
 
-// Profile (INI) files. A missing file, section or key reads as empty. Section and key
-// are matched without regard to letter case; other sections, keys and comments are kept.
-// A value read is cut to maxProfileValue characters.
+// Profile (INI) files. A missing file, section or key reads as empty, and so does anything
+// that is not a regular file (a pipe is never waited on). Section and key are matched without
+// regard to letter case; other sections, keys and comments are kept. A value read is cut to
+// maxProfileValue characters. A write fails, changing nothing, on a read-only file.
 // Longest profile value that reads back whole: 255 on Windows (the 256-character buffer of the
-// system call); a value written longer than this would come back cut.
+// system call), the system's path limit less one on POSIX; a value written longer than this
+// would come back cut.
 extern const size_t maxProfileValue;
 std::string readProfileString(const std::string& iniPath, const std::string& section,
                               const std::string& key);
@@ -68,6 +71,29 @@ std::string dataFolder();
 // needed): $XDG_CONFIG_HOME/corvane or ~/.config/corvane, on macOS
 // ~/Library/Application Support/corvane. Empty on Windows, or when it cannot be made.
 std::string userDataFolder();
+
+// Full path of the data file `name` ("set.ini", "bioslist.txt"): beside the program when a
+// file of that name is there (read-only or not: it is read, and a write to it fails) or that
+// folder is writable; otherwise, on POSIX, in userDataFolder. Empty when the executable's path
+// has no folder.
+std::string dataFilePath(const std::string& name);
+
+// True for an existing file that may not be changed: the read-only attribute on Windows; on
+// POSIX no write permission bit, or no write access for this user.
+bool isReadOnlyFile(const std::string& path);
+
+// An exclusive lock between programs (and threads), named after `path`: a lock file
+// "<path>.lock" beside it, removed when the lock is let go. lockFile waits for another holder;
+// the lock is not held (handle -1) when the lock file cannot be made.
+struct FileLock {
+  std::intptr_t handle = -1;
+  std::string lockPath;
+  FileLock() = default;
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  ~FileLock();
+};
+FileLock lockFile(const std::string& path);
 
 // The extractor's file name on this platform: "tarvex.exe" or "tarvex".
 extern const char* const extractorName;

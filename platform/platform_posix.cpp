@@ -1,9 +1,11 @@
-// The OS layer on Linux and macOS: POSIX calls, and a profile (INI) reader and writer of our
-// own that behaves as the Windows profile functions do, so that corvane's files are the same
-// on every system.
+// The OS layer on Linux and macOS: POSIX calls. Profile files are read and written whole
+// around the text functions of profileText.h.
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <limits.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -14,40 +16,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include "platform/platform.h"
+#include "platform/profileText.h"
 
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
 #endif
 
+extern char** environ;
+
 namespace platform {
 
 const char pathSeparator = '/';
-extern const size_t maxProfileValue = 255;
+// No buffer of the system limits a value: a path as long as the system takes reads back whole.
+extern const size_t maxProfileValue = PATH_MAX - 1;
 const char* const extractorName = "tarvex";
 
 namespace {
 
 // ---- small helpers ----
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t k = 0; k < a.size(); ++k)
-    if (lowerAscii(a[k]) != lowerAscii(b[k])) return false;
-  return true;
-}
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string trimmed(const std::string& text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && isBlank(text[begin])) ++begin;
-  while (end > begin && isBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 std::string folderOf(const std::string& path) {
   const size_t cut = path.find_last_of('/');
@@ -57,17 +48,30 @@ std::string folderOf(const std::string& path) {
 
 bool statOf(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info) == 0; }
 
+// A descriptor of the regular file at `path` for reading, or -1 (errno says why; EINVAL for
+// anything but a regular file). Without O_NONBLOCK, opening a pipe waits for a writer; the
+// check is made on what was opened, so nothing can be swapped in between.
+int openRegular(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+// Anything but a regular file (a pipe, a device) is not missing, and not read either.
 bool readWhole(const std::string& path, std::string& content, bool& missing) {
   missing = false;
   content.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openRegular(path);
   if (fd < 0) {
     missing = errno == ENOENT;
-    return false;
-  }
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
     return false;
   }
   char buffer[16384];
@@ -96,74 +100,8 @@ bool writeAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// ---- profile files ----
-// A file is taken as lines (LF or CRLF ends). A line whose first non-blank character is '['
-// starts a section named by what lies up to ']', blanks trimmed. Inside a section, a line
-// starting with ';' is a comment; any other non-blank line is a key: the text before its first
-// '=' (or the whole line), blanks trimmed. Lines the writer does not change are kept as they
-// are; every line is written back with CRLF.
-
-std::vector<std::string> splitLines(const std::string& content) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    std::string line = content.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
-bool sectionNameOf(const std::string& line, std::string& name) {
-  const std::string text = trimmed(line);
-  if (text.empty() || text[0] != '[') return false;
-  // As Windows does: the name runs to the last ']', so a name may itself hold one.
-  const size_t close = text.rfind(']');
-  name = trimmed(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-  return true;
-}
-
-bool keyNameOf(const std::string& line, std::string& key) {
-  const std::string text = trimmed(line);
-  if (text.empty() || text[0] == ';') return false;
-  key = trimmed(text.substr(0, text.find('=')));
-  return true;
-}
-
-struct SectionSpan {
-  size_t header = 0, end = 0;  // header line, one past its last line
-  bool found = false;
-};
-
-SectionSpan findSection(const std::vector<std::string>& lines, const std::string& asked) {
-  const std::string section = trimmed(asked);  // names are compared trimmed, on both sides
-  SectionSpan span;
-  std::string name;
-  for (size_t k = 0; k < lines.size(); ++k) {
-    if (!sectionNameOf(lines[k], name)) continue;
-    if (span.found) {
-      span.end = k;
-      return span;
-    }
-    if (sameIgnoringCase(name, section)) {
-      span.header = k;
-      span.found = true;
-    }
-  }
-  span.end = lines.size();
-  return span;
-}
-
-// Index of the first line of `span` holding `key`, or npos.
-size_t findKey(const std::vector<std::string>& lines, const SectionSpan& span,
-               const std::string& key) {
-  std::string name;
-  for (size_t k = span.header + 1; k < span.end; ++k)
-    if (keyNameOf(lines[k], name) && sameIgnoringCase(name, key)) return k;
-  return std::string::npos;
+bool hasWriteBit(const struct stat& info) {
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
 bool writeReplacing(const std::string& path, const std::string& content) {
@@ -176,7 +114,11 @@ bool writeReplacing(const std::string& path, const std::string& content) {
     target = resolved;
   mode_t mode = 0644;
   struct stat old;
-  if (statOf(target, old)) mode = old.st_mode & 07777;
+  if (statOf(target, old)) {
+    // The rename would replace a file its owner made read-only: refuse, as Windows does.
+    if (!hasWriteBit(old) || ::access(target.c_str(), W_OK) != 0) return false;
+    mode = old.st_mode & 07777;
+  }
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
@@ -188,39 +130,6 @@ bool writeReplacing(const std::string& path, const std::string& content) {
   return true;
 }
 
-// ---- file names ----
-
-bool wildcardMatch(const char* pattern, const char* name) {
-  // '*' any run of characters, '?' one character, letters in either case.
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*name) {
-    if (*pattern == '*') {
-      star = pattern++;
-      resume = name;
-    } else if (*pattern == '?' || (*pattern && lowerAscii(*pattern) == lowerAscii(*name))) {
-      ++pattern;
-      ++name;
-    } else if (star) {
-      pattern = star + 1;
-      name = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*pattern == '*') ++pattern;
-  return *pattern == '\0';
-}
-
-bool makeFolders(const std::string& path) {
-  if (path.empty()) return false;
-  struct stat info;
-  if (statOf(path, info)) return S_ISDIR(info.st_mode);
-  const std::string parent = folderOf(path);
-  if (!parent.empty() && parent != path && !makeFolders(parent)) return false;
-  return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
 }  // namespace
 
 std::string readProfileString(const std::string& iniPath, const std::string& section,
@@ -228,16 +137,7 @@ std::string readProfileString(const std::string& iniPath, const std::string& sec
   std::string content;
   bool missing;
   if (!readWhole(iniPath, content, missing)) return {};
-  const std::vector<std::string> lines = splitLines(content);
-  const SectionSpan span = findSection(lines, section);
-  if (!span.found) return {};
-  const size_t at = findKey(lines, span, key);
-  if (at == std::string::npos) return {};
-  const size_t equals = lines[at].find('=');
-  if (equals == std::string::npos) return {};
-  std::string value = trimmed(lines[at].substr(equals + 1));
-  if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
-    value = value.substr(1, value.size() - 2);
+  std::string value = readProfileText(content, section, key);
   if (value.size() > maxProfileValue) value.resize(maxProfileValue);
   return value;
 }
@@ -248,25 +148,8 @@ bool writeProfileString(const std::string& iniPath, const std::string& section,
   std::string content;
   bool missing;
   if (!readWhole(iniPath, content, missing) && !missing) return false;
-  std::vector<std::string> lines = splitLines(content);
-  const SectionSpan span = findSection(lines, section);
-  if (!span.found) {
-    // A new section goes at the end, right after the last line.
-    lines.push_back("[" + section + "]");
-    lines.push_back(key + "=" + value);
-  } else if (const size_t at = findKey(lines, span, key); at != std::string::npos) {
-    std::string name;
-    keyNameOf(lines[at], name);  // the key keeps the spelling the file gives it
-    lines[at] = name + "=" + value;
-  } else {
-    // A new key follows the section's last non-blank line, before blanks ahead of the next one.
-    size_t after = span.end;
-    while (after > span.header + 1 && trimmed(lines[after - 1]).empty()) --after;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), key + "=" + value);
-  }
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return writeReplacing(iniPath, out);
+  const std::optional<std::string> changed = writeProfileText(content, section, key, value);
+  return changed && writeReplacing(iniPath, *changed);
 }
 
 std::vector<std::string> findFiles(const std::string& pattern) {
@@ -278,7 +161,10 @@ std::vector<std::string> findFiles(const std::string& pattern) {
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name == "." || name == ".." || !wildcardMatch(namePattern.c_str(), name.c_str())) continue;
+    // Letters in either case, as the Windows search matches them.
+    if (name == "." || name == ".." ||
+        ::fnmatch(namePattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) != 0)
+      continue;
     struct stat info;
     const std::string path = folder.back() == '/' ? folder + name : folder + "/" + name;
     if (statOf(path, info) && S_ISREG(info.st_mode)) names.push_back(name);
@@ -297,17 +183,8 @@ std::string fileNameOf(const std::string& path) {
 }
 
 std::FILE* openRegularFile(const std::string& path) {
-  // Without O_NONBLOCK, opening a pipe waits for a writer; the check is made on what was opened,
-  // so nothing can be swapped in between.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = openRegular(path);
   if (fd < 0) return nullptr;
-  struct stat info;
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
   std::FILE* file = ::fdopen(fd, "rb");
   if (file == nullptr) ::close(fd);
   return file;
@@ -419,7 +296,9 @@ std::string userDataFolder() {
 #endif
   if (base.empty()) return {};
   const std::string folder = base + "/corvane";
-  return makeFolders(folder) ? folder : std::string();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return !error && folderExists(folder) ? folder : std::string();
 }
 
 std::string dataFolder() {
@@ -429,10 +308,70 @@ std::string dataFolder() {
   return user.empty() ? beside : user;
 }
 
+std::string dataFilePath(const std::string& name) {
+  const std::string beside = folderOf(programPath());
+  if (beside.empty()) return {};
+  const std::string there = beside + "/" + name;
+  struct stat info;
+  if (::lstat(there.c_str(), &info) == 0 || isWritableFolder(beside)) return there;
+  const std::string user = userDataFolder();
+  return user.empty() ? there : user + "/" + name;
+}
+
+bool isReadOnlyFile(const std::string& path) {
+  struct stat info;
+  return statOf(path, info) && !S_ISDIR(info.st_mode) &&
+         (!hasWriteBit(info) || ::access(path.c_str(), W_OK) != 0);
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : handle(std::exchange(other.handle, -1)), lockPath(std::move(other.lockPath)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    this->~FileLock();
+    handle = std::exchange(other.handle, -1);
+    lockPath = std::move(other.lockPath);
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  if (handle < 0) return;
+  // Removed while still held: a waiter that then gets the old file sees it gone and retries.
+  ::unlink(lockPath.c_str());
+  ::close(static_cast<int>(handle));
+  handle = -1;
+}
+
+FileLock lockFile(const std::string& path) {
+  FileLock lock;
+  const std::string lockPath = path + ".lock";
+  for (;;) {
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return lock;
+    int locked;
+    do locked = ::flock(fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    struct stat held, named;
+    if (locked != 0 || ::fstat(fd, &held) != 0) {
+      ::close(fd);
+      return lock;
+    }
+    // The holder before us may have removed the file we waited on; only the one still named
+    // `lockPath` counts.
+    if (::lstat(lockPath.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+      lock.handle = fd;
+      lock.lockPath = lockPath;
+      return lock;
+    }
+    ::close(fd);
+  }
+}
+
 std::optional<int> runAndWait(const std::string& folder, const std::string& program,
                               const std::string& args) {
-  // Everything the child needs is made before fork: between fork and exec only
-  // async-signal-safe calls are allowed (the Qt shell has other threads).
   const std::string file = "./" + program;
   std::vector<std::string> words{file};
   for (size_t start = 0; start < args.size();) {
@@ -444,19 +383,28 @@ std::optional<int> runAndWait(const std::string& folder, const std::string& prog
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  // The child reports a failed chdir or exec through a pipe that exec closes.
+  // The child starts in `folder`, where "./program" names the copy there; a failed change of
+  // folder or a failed exec means not started.
+  pid_t child = 0;
+#if CORVANE_HAVE_SPAWN_CHDIR
+  // posix_spawn reports both failures as its result.
+  posix_spawn_file_actions_t actions;
+  if (::posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
+  int error = ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  if (error == 0)
+    error = ::posix_spawn(&child, file.c_str(), &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return std::nullopt;
+#else
+  // Systems without a change of folder in posix_spawn: fork, chdir and exec, the child
+  // reporting a failure through a pipe that exec closes. Between fork and exec only
+  // async-signal-safe calls are made (the Qt shell has other threads).
   int report[2];
   if (::pipe(report) != 0) return std::nullopt;
   ::fcntl(report[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(report[1], F_SETFD, FD_CLOEXEC);
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(report[0]);
-    ::close(report[1]);
-    return std::nullopt;
-  }
+  child = ::fork();
   if (child == 0) {
-    ::close(report[0]);
     if (::chdir(folder.c_str()) == 0) ::execv(file.c_str(), argv.data());
     const int error = errno;
     ssize_t ignored = ::write(report[1], &error, sizeof error);
@@ -465,14 +413,23 @@ std::optional<int> runAndWait(const std::string& folder, const std::string& prog
   }
   ::close(report[1]);
   int error = 0;
-  ssize_t got;
-  do got = ::read(report[0], &error, sizeof error);
-  while (got < 0 && errno == EINTR);
-  ::close(report[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  ssize_t got = 0;
+  if (child > 0) {
+    do got = ::read(report[0], &error, sizeof error);
+    while (got < 0 && errno == EINTR);
   }
-  if (got != 0) return std::nullopt;
+  ::close(report[0]);
+  if (child < 0) return std::nullopt;
+  if (got != 0) {
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return std::nullopt;
+  }
+#endif
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return std::nullopt;
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

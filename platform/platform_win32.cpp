@@ -1,8 +1,10 @@
 // The OS layer on Windows: the profile functions, the wildcard search, the file and folder
-// calls and process creation of KERNEL32, in their ANSI forms.
+// calls and process creation of KERNEL32, in their ANSI forms. The programs' manifest makes
+// UTF-8 their ANSI code page, so any file name passes through these calls.
 #include <windows.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -127,6 +129,59 @@ std::string programPath() {
 std::string dataFolder() { return folderOf(programPath()); }
 
 std::string userDataFolder() { return {}; }
+
+std::string dataFilePath(const std::string& name) {
+  const std::string folder = dataFolder();
+  return folder.empty() ? std::string() : folder + "\\" + name;
+}
+
+bool isReadOnlyFile(const std::string& path) {
+  const DWORD attributes = attributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : handle(other.handle), lockPath(std::move(other.lockPath)) {
+  other.handle = -1;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    this->~FileLock();
+    handle = other.handle;
+    other.handle = -1;
+    lockPath = std::move(other.lockPath);
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  if (handle == -1) return;
+  CloseHandle(reinterpret_cast<HANDLE>(handle));  // the file goes with its last handle
+  handle = -1;
+}
+
+FileLock lockFile(const std::string& path) {
+  FileLock lock;
+  const std::string lockPath = path + ".lock";
+  // Opened unshared, the file is the lock: another opener gets a sharing violation until it is
+  // closed, and then a file still being deleted is refused for a moment.
+  for (int refused = 0;;) {
+    HANDLE file =
+        CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      lock.handle = reinterpret_cast<std::intptr_t>(file);
+      lock.lockPath = lockPath;
+      return lock;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && ++refused > 500) return lock;  // a folder we may not write
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return lock;
+    Sleep(5);
+  }
+}
 
 std::optional<int> runAndWait(const std::string& folder, const std::string& program,
                               const std::string& args) {

@@ -14,10 +14,7 @@ constexpr const char* biosDirKey = "biosdir";
 
 }  // namespace
 
-std::string settingsPath() {
-  const std::string folder = platform::dataFolder();
-  return folder.empty() ? std::string() : folder + platform::pathSeparator + "set.ini";
-}
+std::string settingsPath() { return platform::dataFilePath("set.ini"); }
 
 void loadSettings(const std::string& path) {
   splashDisabled = 0;

@@ -1,0 +1,25 @@
+// The text of a profile (INI) file, read and changed as the Windows profile functions do, so
+// that corvane's files are the same on every system. Pure functions over the text; the POSIX
+// platform layer reads and writes the files around them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The value of `key` in `section` of `text`; empty when the section, the key or its '=' is
+// missing. Section and key are matched without regard to letter case or to blanks around
+// them; blanks around the value and one pair of matching quotes around it are dropped.
+std::string readProfileText(std::string_view text, const std::string& section,
+                            const std::string& key);
+
+// `text` with `key` in `section` set to `value`: an existing key keeps its place and spelling,
+// a new key follows its section's last non-blank line, a new section goes at the end. Every
+// other line is kept as it is; all lines end with CRLF. None when the section or the value
+// holds a line break (it would read back as other lines).
+std::optional<std::string> writeProfileText(std::string_view text, const std::string& section,
+                                            const std::string& key, const std::string& value);
+
+}  // namespace platform
