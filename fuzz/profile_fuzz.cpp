@@ -1,24 +1,21 @@
-// Fuzz target: the profile (INI) reader and writer of the POSIX platform. The input is a
-// section, a key and a value, each ending with a zero byte, then the text of the file. Every
-// key the file holds is read before and after each write: writing back a value just read
-// changes no key; writing the input's value changes no other key; and a value written under
-// a well-formed name reads back as written.
-#include <fcntl.h>
-#include <unistd.h>
-
+// Fuzz target: the profile text functions, in memory. The input is a section, a key and a
+// value, each ending with a zero byte, then the text of a file. Every key the text holds is
+// read before and after each write: writing back a value just read changes no key; writing
+// the input's value changes no other key; and a value written under a well-formed name reads
+// back as written.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/profileText.h"
 
 namespace {
-
-std::string iniPath;
 
 struct Key {
   std::string section, key;
@@ -74,16 +71,15 @@ std::vector<Key> keysIn(const std::string& text) {
   return keys;
 }
 
-std::vector<std::string> readAll(const std::vector<Key>& keys) {
+std::vector<std::string> readAll(const std::string& text, const std::vector<Key>& keys) {
   std::vector<std::string> values;
-  for (const Key& k : keys)
-    values.push_back(platform::readProfileString(iniPath, k.section, k.key));
+  for (const Key& k : keys) values.push_back(platform::readProfileText(text, k.section, k.key));
   return values;
 }
 
-void unchangedBut(const std::vector<Key>& keys, const std::vector<std::string>& before,
-                  const Key* written, const char* what) {
-  const std::vector<std::string> after = readAll(keys);
+void unchangedBut(const std::string& text, const std::vector<Key>& keys,
+                  const std::vector<std::string>& before, const Key* written, const char* what) {
+  const std::vector<std::string> after = readAll(text, keys);
   for (size_t k = 0; k < keys.size(); ++k)
     if ((!written || !sameKey(keys[k], *written)) && after[k] != before[k]) fail(what, keys[k]);
 }
@@ -101,18 +97,6 @@ bool wellFormedValue(const std::string& v) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/corvane-fuzz-profile-XXXXXX";
-  if (!mkdtemp(folder)) std::abort();
-  iniPath = std::string(folder) + "/set.ini";
-  static std::string keep = folder;
-  std::atexit([] {
-    unlink(iniPath.c_str());
-    rmdir(keep.c_str());
-  });
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::string part[3];
@@ -126,21 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Key target{part[0], part[1]};
   const std::string& value = part[2];
   const std::string text = input.substr(at);
-  {
-    const int fd = open(iniPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-      std::abort();
-    close(fd);
-  }
   std::vector<Key> keys = keysIn(text);
   keys.push_back(target);
-  const std::vector<std::string> before = readAll(keys);
+  const std::vector<std::string> before = readAll(text, keys);
 
   // Write what was read: nothing changes.
-  if (!keys.empty()) {
-    platform::writeProfileString(iniPath, keys[0].section, keys[0].key, before[0]);
-    unchangedBut(keys, before, nullptr, "writing back a value read changed a key");
-  }
+  if (const std::optional<std::string> same =
+          platform::writeProfileText(text, keys[0].section, keys[0].key, before[0]))
+    unchangedBut(*same, keys, before, nullptr, "writing back a value read changed a key");
   // Keys are the program's own, so a key may start a new line (the log's "\r\n" key does, with
   // an empty value) or hold '=', and then reads as another key: such writes are left out here.
   const bool logEnd = target.key == "\r\n" && value.empty();
@@ -148,12 +125,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       target.key.find('=') != std::string::npos)
     return 0;
   // Write a new value: only that key changes, and a refused write changes nothing.
-  const bool written = platform::writeProfileString(iniPath, target.section, target.key, value);
-  unchangedBut(keys, before, written ? &target : nullptr, "a write changed another key");
+  const std::optional<std::string> changed =
+      platform::writeProfileText(text, target.section, target.key, value);
+  const bool written = changed.has_value();
+  unchangedBut(changed.value_or(text), keys, before, written ? &target : nullptr,
+               "a write changed another key");
   const bool singleLine = (target.section + value).find_first_of("\r\n") == std::string::npos;
   if (written != singleLine) fail("a write was refused or let through wrongly", target);
   if (written && !logEnd && wellFormedKey(target.key) && wellFormedValue(value) &&
-      platform::readProfileString(iniPath, target.section, target.key) != value.substr(0, 255))
+      platform::readProfileText(*changed, target.section, target.key) != value)
     fail("a value written does not read back", target);
   return 0;
 }

@@ -119,60 +119,88 @@ TEST(HostileFolders, MissingFoldersAndFilesGivenAsFolders) {
   }
 }
 
+// The path of a UTF-8 name as the file system's own (UTF-16 on Windows), whatever the code page.
+fs::path utf8Path(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
 // Blanks and characters outside ASCII in the BIOS folder, the image names and the current
 // folder: the list, the panel, Find Duplicates, Save LOG, the settings and Decompose all work.
+// The files and folders are made by their Unicode names, so that on Windows a name the ANSI
+// code page cannot hold (Japanese, emoji) is seen as the system holds it.
 TEST(HostileFolders, PathsWithBlanksAndCharactersOutsideAscii) {
-  TempDir top("hostile-top");
-  const std::string biosFolder = hostile::join(top.str(), "BIOS dumps \xC3\xA9t\xC3\xA9 #1 (copy)");
-  const std::string work = hostile::join(top.str(), "work dir \xC3\xB1");
-  const std::string name = "r\xC3\xA9gion 1.bin", twin = "twin \xC3\xA9.bin";
-  ASSERT_TRUE(platform::createFolder(biosFolder));
-  ASSERT_TRUE(platform::createFolder(work));
-  const std::vector<uint8_t> bytes = imagegen::build(image);
-  hostile::writeBytes(hostile::join(biosFolder, name), bytes);
-  hostile::writeBytes(hostile::join(biosFolder, twin), bytes);
+  struct Names {
+    const char* why;
+    std::string biosFolder, work, name, twin;
+  };
+  const Names rows[] = {
+      {"accented Latin letters", "BIOS dumps \xC3\xA9t\xC3\xA9 #1 (copy)", "work dir \xC3\xB1",
+       "r\xC3\xA9gion 1.bin", "twin \xC3\xA9.bin"},
+      {"Japanese and emoji", "\xE3\x83\x90\xE3\x82\xA4\xE3\x82\xAA\xE3\x82\xB9",
+       "\xE4\xBD\x9C\xE6\xA5\xAD \xF0\x9F\x93\x81", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E 1.bin",
+       "\xF0\x9F\x98\x80 twin.bin"},
+  };
+  for (const Names& row : rows) {
+    TempDir top("hostile-top");
+    const std::string biosFolder = hostile::join(top.str(), row.biosFolder);
+    const std::string work = hostile::join(top.str(), row.work);
+    const std::string &name = row.name, &twin = row.twin;
+    ASSERT_TRUE(fs::create_directory(top.path / utf8Path(row.biosFolder))) << row.why;
+    ASSERT_TRUE(fs::create_directory(top.path / utf8Path(row.work))) << row.why;
+    const std::vector<uint8_t> bytes = imagegen::build(image);
+    for (const std::string& n : {name, twin})
+      testfiles::writeBytes(top.path / utf8Path(row.biosFolder) / utf8Path(n), bytes);
 
-  const std::string settings = hostile::join(top.str(), "set.ini");
-  biosDir = withTrailingSeparator(biosFolder);
-  splashDisabled = 1;
-  saveSettings(settings);
-  biosDir.clear();
-  loadSettings(settings);
-  EXPECT_EQ(biosDir, biosFolder + platform::pathSeparator) << "the folder reads back as saved";
-  EXPECT_EQ(splashDisabled, 1);
+    const std::string settings = hostile::join(top.str(), "set.ini");
+    biosDir = withTrailingSeparator(biosFolder);
+    splashDisabled = 1;
+    saveSettings(settings);
+    biosDir.clear();
+    loadSettings(settings);
+    EXPECT_EQ(biosDir, biosFolder + platform::pathSeparator)
+        << row.why << ": the folder reads back as saved";
+    EXPECT_EQ(splashDisabled, 1);
 
-  const BiosScan scan = refreshList();
-  ASSERT_EQ(scan.names.size(), 2u);
-  const std::string path = biosDir + name;
-  EXPECT_NE(std::find(biosPaths.begin(), biosPaths.end(), path), biosPaths.end());
-  const Selection s = selectImage(path);
-  EXPECT_TRUE(s.identified) << s.error;
-  EXPECT_EQ(s.info.Build, "01.20");
+    const BiosScan scan = refreshList();
+    std::vector<std::string> listed = scan.names;
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{name, twin})) << row.why;
+    const std::string path = biosDir + name;
+    EXPECT_NE(std::find(biosPaths.begin(), biosPaths.end(), path), biosPaths.end()) << row.why;
+    const Selection s = selectImage(path);
+    EXPECT_TRUE(s.identified) << row.why << ": " << s.error;
+    EXPECT_EQ(s.info.Build, "01.20") << row.why;
 
-  std::vector<std::string> messages = findDuplicatesInList();
-  std::sort(messages.begin(), messages.end());
-  EXPECT_EQ(messages, (std::vector<std::string>{"(" + name + ") is identical to (" + twin + ")",
-                                                "(" + twin + ") is identical to (" + name + ")"}));
+    std::vector<std::string> messages = findDuplicatesInList();
+    std::sort(messages.begin(), messages.end());
+    std::vector<std::string> expected = {"(" + name + ") is identical to (" + twin + ")",
+                                         "(" + twin + ") is identical to (" + name + ")"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(messages, expected) << row.why;
 
-  const std::string log = hostile::join(top.str(), "bioslist.txt");
-  saveBiosLog(biosPaths, log);
-  EXPECT_EQ(platform::readProfileString(log, name, "Build"), "01.20");
-  EXPECT_EQ(platform::readProfileString(log, twin, "Region"), "Europe");
+    const std::string log = hostile::join(top.str(), "bioslist.txt");
+    saveBiosLog(biosPaths, log);
+    EXPECT_EQ(platform::readProfileString(log, name, "Build"), "01.20") << row.why;
+    EXPECT_EQ(platform::readProfileString(log, twin, "Region"), "Europe") << row.why;
 
-  ASSERT_TRUE(platform::copyFileNoOverwrite(hostile::builtExtractor(),
-                                            hostile::join(work, platform::extractorName)));
-  const hostile::InFolder in(work);
-  const DecomposeResult result = decomposeBios(path);
-  EXPECT_EQ(result.outcome, DecomposeOutcome::Done) << result.message;
-  const std::string folder = hostile::join(work, name);
-  for (size_t k = 0; k < image.entries.size(); ++k)
-    EXPECT_EQ(hostile::readBytes(hostile::join(folder, image.entries[k].name)),
-              imagegen::expectedFile(image, k))
-        << image.entries[k].name;
-  EXPECT_FALSE(platform::fileExists(hostile::join(folder, "rom.bin")));
-  EXPECT_EQ(hostile::readBytes(path), bytes) << "the image is untouched";
-  biosDir.clear();
-  biosPaths.clear();
+    ASSERT_TRUE(platform::copyFileNoOverwrite(hostile::builtExtractor(),
+                                              hostile::join(work, platform::extractorName)));
+    {
+      const hostile::InFolder in(work);
+      const DecomposeResult result = decomposeBios(path);
+      EXPECT_EQ(result.outcome, DecomposeOutcome::Done) << row.why << ": " << result.message;
+    }
+    const fs::path folder = top.path / utf8Path(row.work) / utf8Path(name);
+    for (size_t k = 0; k < image.entries.size(); ++k)
+      EXPECT_EQ(testfiles::readBytes(folder / image.entries[k].name),
+                imagegen::expectedFile(image, k))
+          << row.why << ": " << image.entries[k].name;
+    EXPECT_FALSE(fs::exists(folder / "rom.bin")) << row.why;
+    EXPECT_EQ(testfiles::readBytes(top.path / utf8Path(row.biosFolder) / utf8Path(name)), bytes)
+        << row.why << ": the image is untouched";
+    biosDir.clear();
+    biosPaths.clear();
+  }
 }
 
 #ifndef _WIN32
