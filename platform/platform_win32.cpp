@@ -44,6 +44,8 @@ std::string readProfileString(const std::string& iniPath, const std::string& sec
 bool writeProfileString(const std::string& iniPath, const std::string& section,
                         const std::string& key, const std::string& value) {
   if (!isSingleLine(section) || !isSingleLine(value)) return false;
+  // Windows refuses to write a read-only file; Wine run as root would write it all the same.
+  if (isReadOnlyFile(iniPath)) return false;
   return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
                                     fullPath(iniPath).c_str()) != 0;
 }

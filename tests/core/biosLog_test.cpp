@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "coreTest.h"
 #include "testFiles.h"
@@ -76,6 +78,39 @@ TEST(BiosLog, EachRunStartsAFreshFile) {
   EXPECT_FALSE(std::filesystem::exists(log)) << "no identified image: no log at all";
   saveBiosLog({}, log);
   EXPECT_FALSE(std::filesystem::exists(log)) << "an empty list";
+}
+
+// Two saves of one log at the same moment (two programs, here two threads) each rewrite the
+// file many times over; the log left is always one whole save, never a mix of the two.
+TEST(BiosLog, TwoSavesAtOnceLeaveOneWholeLog) {
+  Folder first, second;
+  for (int k = 0; k < 12; ++k) {
+    first.add("first" + std::to_string(k) + ".bin",
+              coretest::imageWith({{0x100, "0120EC20001213"}}, 8192));
+    second.add("second" + std::to_string(k) + ".bin",
+               coretest::imageWith({{0x100, "0160AC20021115"}}, 8192));
+  }
+  TempDir out("log");
+  const std::string log = (out / "bioslist.txt").string();
+  saveBiosLog(first.paths, log);
+  const std::string firstLog = testfiles::readText(log);
+  saveBiosLog(second.paths, log);
+  const std::string secondLog = testfiles::readText(log);
+  for (int round = 0; round < 6; ++round) {
+    std::atomic<int> ready{0};
+    const auto save = [&](const std::vector<std::string>& paths) {
+      ++ready;
+      while (ready < 2) std::this_thread::yield();
+      saveBiosLog(paths, log);
+    };
+    std::thread a(save, std::cref(first.paths)), b(save, std::cref(second.paths));
+    a.join();
+    b.join();
+    const std::string text = testfiles::readText(log);
+    EXPECT_TRUE(text == firstLog || text == secondLog) << "round " << round << ":\n" << text;
+  }
+  EXPECT_EQ(testfiles::listFolder(out.path), (std::set<std::string>{"bioslist.txt"}))
+      << "the lock leaves nothing behind";
 }
 
 TEST(BiosLog, LivesBesideTheProgram) {

@@ -107,6 +107,45 @@ TEST(HostileFolders, ScanLimitsAndWhatIsNoImage) {
   }
 }
 
+// Settings files corvane may not change, and folders longer than the Windows buffer: a
+// read-only "set.ini" is read and left as it is; on POSIX a long folder reads back whole.
+TEST(HostileFolders, SettingsThatAreReadOnlyOrLong) {
+  struct Row {
+    const char* why;
+    const char* before;  // the file's text, made read-only; null: no file
+    std::string saved;   // the folder saved, then read back
+    std::string readBack;
+  };
+  const std::string longFolder = "/srv/" + std::string(300, 'd') + "/";
+  std::vector<Row> rows = {
+      {"a read-only file", "[corvane]\r\nscreen=true\r\nbiosdir=/old/\r\n", "/new/", "/old/"},
+  };
+  if (!hostile::onWindows)
+    rows.push_back({"a folder longer than 255 characters", nullptr, longFolder, longFolder});
+  for (const Row& row : rows) {
+    TempDir top("hostile-settings");
+    const std::string settings = hostile::join(top.str(), "set.ini");
+    if (row.before) {
+      hostile::writeText(settings, row.before);
+      fs::permissions(settings,
+                      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+    }
+    splashDisabled = 0;
+    biosDir = row.saved;
+    saveSettings(settings);
+    biosDir.clear();
+    loadSettings(settings);
+    EXPECT_EQ(biosDir, row.readBack) << row.why;
+    if (row.before) {
+      EXPECT_EQ(splashDisabled, 1) << row.why << ": still read";
+      EXPECT_EQ(testfiles::readText(settings), row.before) << row.why << ": not replaced";
+      fs::permissions(settings, fs::perms::owner_write, fs::perm_options::add);
+    }
+    biosDir.clear();
+  }
+}
+
 TEST(HostileFolders, MissingFoldersAndFilesGivenAsFolders) {
   TempDir top("hostile-top");
   hostile::writeBytes(hostile::join(top.str(), "plain.bin"), imagegen::build(image));

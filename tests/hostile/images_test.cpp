@@ -13,6 +13,7 @@
 #include "testFiles.h"
 #include "ui/biosList.h"
 #include "ui/commands.h"
+#include "ui/settings.h"
 #include "ui/texts.h"
 
 #ifdef _WIN32
@@ -186,7 +187,12 @@ TEST(HostileImages, APipeInPlaceOfAnImageDoesNotHang) {
   ASSERT_TRUE(fs::remove(x) && mkfifo(x.c_str(), 0600) == 0);
   TempDir logFolder("hostile-log");
   const std::string log = hostile::join(logFolder.str(), "bioslist.txt");
+  const std::string settings = hostile::join(logFolder.str(), "set.ini");
+  ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
   const std::vector<std::pair<const char*, std::function<bool()>>> commands = {
+      {"the start, with settings that are a pipe",
+       [&] { return loadSettings(settings), splashDisabled == 0 && biosDir.empty(); }},
+      {"saving settings that are a pipe", [&] { return saveSettings(settings), true; }},
       {"selection", [&] { return selectImage(x).error == texts::error3; }},
       {"Find Duplicates", [&] { return findDuplicates(scan.paths).empty(); }},
       {"Save LOG", [&] { return saveBiosLog(scan.paths, log), true; }},

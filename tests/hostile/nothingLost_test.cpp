@@ -184,20 +184,28 @@ TEST(HostileNothingLost, SaveLog) {
   struct Row {
     const char* why;
     std::function<void(const std::string& logFolder)> prepare;
-    bool logWritten;
+    enum { Written, KeptAsItWas, NoFile } log;
   };
   const std::vector<Row> rows = {
       {"the log's folder holds an old log, settings and notes",
        [](const std::string& d) {
          seed(d, "the log's folder", {"bioslist.txt", "set.ini", "notes.txt", "bioslist.txt.bak"});
        },
-       true},
+       Row::Written},
+      {"a read-only log is neither replaced nor deleted",
+       [](const std::string& d) {
+         seed(d, "the log's folder", {"bioslist.txt"});
+         fs::permissions(hostile::join(d, "bioslist.txt"),
+                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+       },
+       Row::KeptAsItWas},
       {"a folder named bioslist.txt is kept with what it holds",
        [](const std::string& d) {
          platform::createFolder(hostile::join(d, "bioslist.txt"));
          seed(hostile::join(d, "bioslist.txt"), "a folder named bioslist.txt", {"inner"});
        },
-       false},
+       Row::NoFile},
   };
   const imagegen::Image good = hostile::extractable({{"RESET", 0x40}, {"ONE", 100}});
   imagegen::Image tricky = good;  // record bytes that hold line feeds and brackets
@@ -232,10 +240,16 @@ TEST(HostileNothingLost, SaveLog) {
     EXPECT_EQ(after.size(), without(before, "data/bioslist.txt").size())
         << row.why << ": nothing left behind beside the log";
     const std::string log = hostile::join(logFolder, "bioslist.txt");
-    EXPECT_EQ(platform::fileExists(log), row.logWritten) << row.why;
-    if (!row.logWritten) {
+    EXPECT_FALSE(fs::exists(log + ".lock")) << row.why << ": the lock is gone";
+    EXPECT_EQ(platform::fileExists(log), row.log != Row::NoFile) << row.why;
+    if (row.log == Row::NoFile) {
       EXPECT_EQ(before.at("data/bioslist.txt/inner"),
                 hostile::readBytes(hostile::join(log, "inner")));
+      continue;
+    }
+    if (row.log == Row::KeptAsItWas) {
+      EXPECT_EQ(hostile::readBytes(log), before.at("data/bioslist.txt")) << row.why;
+      fs::permissions(log, fs::perms::owner_write, fs::perm_options::add);
       continue;
     }
     // The line breaks of the tricky record stay inside its own section.
