@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "analysis/biosLog.h"
 #include "analysis/decompose.h"
 #include "analysis/duplicates.h"
 #include "hostileFiles.h"
 #include "testFiles.h"
 #include "ui/biosList.h"
+#include "ui/biosLog.h"
 #include "ui/commands.h"
 #include "ui/settings.h"
 #include "ui/texts.h"
@@ -131,18 +131,14 @@ TEST(HostileFolders, SettingsThatAreReadOnlyOrLong) {
                       fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                       fs::perm_options::remove);
     }
-    splashDisabled = 0;
-    biosDir = row.saved;
-    saveSettings(settings);
-    biosDir.clear();
-    loadSettings(settings);
-    EXPECT_EQ(biosDir, row.readBack) << row.why;
+    saveSettings(settings, {0, row.saved});
+    const Settings got = loadSettings(settings);
+    EXPECT_EQ(got.biosDir, row.readBack) << row.why;
     if (row.before) {
-      EXPECT_EQ(splashDisabled, 1) << row.why << ": still read";
+      EXPECT_EQ(got.splashDisabled, 1) << row.why << ": still read";
       EXPECT_EQ(testfiles::readText(settings), row.before) << row.why << ": not replaced";
       fs::permissions(settings, fs::perms::owner_write, fs::perm_options::add);
     }
-    biosDir.clear();
   }
 }
 
@@ -190,27 +186,30 @@ TEST(HostileFolders, PathsWithBlanksAndCharactersOutsideAscii) {
     for (const std::string& n : {name, twin})
       testfiles::writeBytes(top.path / utf8Path(row.biosFolder) / utf8Path(n), bytes);
 
-    const std::string settings = hostile::join(top.str(), "set.ini");
-    biosDir = withTrailingSeparator(biosFolder);
-    splashDisabled = 1;
-    saveSettings(settings);
-    biosDir.clear();
-    loadSettings(settings);
-    EXPECT_EQ(biosDir, biosFolder + platform::pathSeparator)
+    Session session;
+    session.settingsPath = hostile::join(top.str(), "set.ini");
+    session.settings = {1, withTrailingSeparator(biosFolder)};
+    saveSettings(session.settingsPath, session.settings);
+    session.settings = {};
+    startUp(session);
+    EXPECT_EQ(session.settings.biosDir, biosFolder + platform::pathSeparator)
         << row.why << ": the folder reads back as saved";
-    EXPECT_EQ(splashDisabled, 1);
+    EXPECT_EQ(session.settings.splashDisabled, 1);
 
-    const BiosScan scan = refreshList();
-    std::vector<std::string> listed = scan.names;
+    std::vector<std::string> listed;
+    for (const ListRow& listRow : openMainWindow(session).rows) listed.push_back(listRow.name);
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{name, twin})) << row.why;
-    const std::string path = biosDir + name;
+    const std::string path = session.settings.biosDir + name;
+    const std::vector<std::string>& biosPaths = session.biosPaths;
     EXPECT_NE(std::find(biosPaths.begin(), biosPaths.end(), path), biosPaths.end()) << row.why;
     const Selection s = selectImage(path);
     EXPECT_TRUE(s.identified) << row.why << ": " << s.error;
     EXPECT_EQ(s.info.Build, "01.20") << row.why;
 
-    std::vector<std::string> messages = findDuplicatesInList();
+    std::vector<std::string> messages;
+    for (const Notice& notice : findDuplicatesInList(session).notices)
+      messages.push_back(notice.text);
     std::sort(messages.begin(), messages.end());
     std::vector<std::string> expected = {"(" + name + ") is identical to (" + twin + ")",
                                          "(" + twin + ") is identical to (" + name + ")"};
@@ -227,7 +226,8 @@ TEST(HostileFolders, PathsWithBlanksAndCharactersOutsideAscii) {
     {
       const hostile::InFolder in(work);
       const DecomposeResult result = decomposeBios(path);
-      EXPECT_EQ(result.outcome, DecomposeOutcome::Done) << row.why << ": " << result.message;
+      EXPECT_EQ(result.outcome, DecomposeOutcome::Done)
+          << row.why << ": " << decomposeNotice(result);
     }
     const fs::path folder = top.path / utf8Path(row.work) / utf8Path(name);
     for (size_t k = 0; k < image.entries.size(); ++k)
@@ -237,8 +237,6 @@ TEST(HostileFolders, PathsWithBlanksAndCharactersOutsideAscii) {
     EXPECT_FALSE(fs::exists(folder / "rom.bin")) << row.why;
     EXPECT_EQ(testfiles::readBytes(top.path / utf8Path(row.biosFolder) / utf8Path(name)), bytes)
         << row.why << ": the image is untouched";
-    biosDir.clear();
-    biosPaths.clear();
   }
 }
 
@@ -252,13 +250,10 @@ TEST(HostileFolders, AFolderNameWithALineFeedNeverReadsBackAsAnotherFolder) {
   const std::string folder = parent + "/b/";
   ASSERT_TRUE(platform::createFolder(parent) && platform::createFolder(parent + "/b"));
   const std::string settings = hostile::join(top.str(), "set.ini");
-  splashDisabled = 0;
-  biosDir = folder;
-  saveSettings(settings);
-  loadSettings(settings);
-  EXPECT_TRUE(biosDir == folder || biosDir.empty()) << "read back as: " << biosDir;
-  EXPECT_EQ(splashDisabled, 0);
-  biosDir.clear();
+  saveSettings(settings, {0, folder});
+  const Settings got = loadSettings(settings);
+  EXPECT_TRUE(got.biosDir == folder || got.biosDir.empty()) << "read back as: " << got.biosDir;
+  EXPECT_EQ(got.splashDisabled, 0);
 }
 #endif
 

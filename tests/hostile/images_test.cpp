@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "analysis/biosLog.h"
 #include "analysis/decompose.h"
 #include "analysis/duplicates.h"
 #include "hostileFiles.h"
 #include "testFiles.h"
 #include "ui/biosList.h"
+#include "ui/biosLog.h"
 #include "ui/commands.h"
 #include "ui/settings.h"
 #include "ui/texts.h"
@@ -168,7 +168,7 @@ TEST(HostileImages, FilesThatAreNoImageOrChangeAfterTheScan) {
       const hostile::InFolder in(work.str());
       const DecomposeResult result = decomposeBios(x);
       EXPECT_EQ(result.outcome, *row.decompose) << row.why;
-      EXPECT_EQ(result.message, texts::error3) << row.why;
+      EXPECT_EQ(decomposeNotice(result), "Error 3: BIOS file deleted?") << row.why;
       EXPECT_EQ(hostile::snapshot(work.path), before) << row.why << ": nothing made or removed";
     }
     unreadable.release();
@@ -191,8 +191,14 @@ TEST(HostileImages, APipeInPlaceOfAnImageDoesNotHang) {
   ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
   const std::vector<std::pair<const char*, std::function<bool()>>> commands = {
       {"the start, with settings that are a pipe",
-       [&] { return loadSettings(settings), splashDisabled == 0 && biosDir.empty(); }},
-      {"saving settings that are a pipe", [&] { return saveSettings(settings), true; }},
+       [&] {
+         const Settings got = loadSettings(settings);
+         return got.splashDisabled == 0 && got.biosDir.empty();
+       }},
+      {"saving settings that are a pipe",
+       [&] {
+         return saveSettings(settings, {1, "/x/"}), true;
+       }},
       {"selection", [&] { return selectImage(x).error == texts::error3; }},
       {"Find Duplicates", [&] { return findDuplicates(scan.paths).empty(); }},
       {"Save LOG", [&] { return saveBiosLog(scan.paths, log), true; }},
