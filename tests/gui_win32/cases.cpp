@@ -301,6 +301,30 @@ void escapeAndClose(const Env& env) {
 
 // ---- the list and the info panel ----
 
+// Names outside the system's ANSI code page (Japanese, emoji) are listed as they are and
+// select like any other: corvane.exe runs with UTF-8 as its code page.
+void unicodeNames(const Env& env) {
+  const CaseFolder folder = env.prepare();
+  Sample japanese = europe, emoji = usa;
+  japanese.name = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.bin";
+  emoji.name = "\xF0\x9F\x98\x80 usa.bin";
+  writeSample(folder.bios, japanese);
+  writeSample(folder.bios, emoji);
+  Program program;
+  const HWND main = startMain(program, folder, folder.bios + "\\");
+  if (!main) return;
+  std::vector<std::string> listed = listItems(biosList(main));
+  std::sort(listed.begin(), listed.end());
+  expectList(listed, {japanese.name, emoji.name}, "the names as the file system holds them");
+  for (const Sample* sample : {&japanese, &emoji}) {
+    if (!expect(selectItemAndWait(main, sample->name), std::string("select ") + sample->name))
+      continue;
+    expectList(fields(main), sample->panel, std::string(sample->name) + " is identified");
+    expect(noNotice(program), std::string(sample->name) + ": no box");
+  }
+  exitProgram(program, main);
+}
+
 void listAndSelection(const Env& env) {
   const CaseFolder folder = env.prepare();
   const Sample gone = {"gone-0100.bin", "0100JC20000117", 65536, imagegen::MarkerForm::A, {}, {}};
@@ -758,6 +782,7 @@ const Case cases[] = {
     {"splash_disabled_start", splashDisabledStart},
     {"escape_and_close", escapeAndClose},
     {"list_and_selection", listAndSelection},
+    {"unicode_names", unicodeNames},
     {"too_many_images", tooManyImages},
     {"set_bios_dir", setBiosDir},
     {"save_log", saveLog},

@@ -7,7 +7,8 @@ if(WIN32 AND TARGET corvane)
   target_link_libraries(gui_win32_driver PRIVATE imagegen_lib user32 gdi32 shell32 advapi32 version)
   add_dependencies(gui_win32_driver corvane tarvex)
   set(guiCases first_start_cancel first_start_choose_folder splash_disabled_start escape_and_close
-      list_and_selection too_many_images set_bios_dir save_log find_duplicates decompose resources)
+      list_and_selection unicode_names too_many_images set_bios_dir save_log find_duplicates
+      decompose resources)
   foreach(guiCase IN LISTS guiCases)
     add_test(NAME gui_win32.${guiCase}
       COMMAND gui_win32_driver ${guiCase} $<TARGET_FILE:corvane> $<TARGET_FILE:tarvex>
