@@ -123,6 +123,40 @@ TEST(Folders, UserDataFolder) {
   EXPECT_EQ(platform::userDataFolder(), expected.string());
   EXPECT_TRUE(fs::is_directory(expected));
 }
+
+// A program installed in a folder its user may not write: a data file beside it is still the
+// one read (and a write to it fails), and only a file not there goes to the user's folder.
+// Run by a copy of this program in such a folder, as an unprivileged user when this is root.
+TEST(Folders, DataFilesBesideAProgramInAReadOnlyFolder) {
+  if (const char* config = std::getenv("CORVANE_READ_ONLY_CHILD")) {
+    const std::string beside = fs::path(platform::programPath()).parent_path().string();
+    EXPECT_FALSE(platform::isWritableFolder(beside));
+    EXPECT_EQ(platform::dataFilePath("set.ini"), beside + "/set.ini") << "the file beside";
+    EXPECT_EQ(platform::dataFilePath("bioslist.txt"), std::string(config) + "/corvane/bioslist.txt")
+        << "no file beside: the user's folder";
+    return;
+  }
+  TempDir dir;
+  const fs::path install = dir / "install", config = dir / "config";
+  fs::create_directory(install);
+  fs::create_directory(config);
+  fs::copy_file(platform::programPath(), install / "program");
+  testfiles::writeText(install / "set.ini", "[corvane]\r\nscreen=true\r\n");
+  fs::permissions(install,
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  fs::permissions(config, fs::perms::all);
+  const std::string user =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string command = user + "env CORVANE_READ_ONLY_CHILD=" + config.string() +
+                              " XDG_CONFIG_HOME=" + config.string() + " " +
+                              (install / "program").string() +
+                              " --gtest_filter=Folders.DataFilesBesideAProgramInAReadOnlyFolder"
+                              " >" +
+                              (dir / "out.txt").string() + " 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << testfiles::readText(dir / "out.txt");
+}
 #endif
 
 TEST(Folders, CurrentFolderAndTheProgramsOwn) {
