@@ -82,12 +82,12 @@ std::string dataFilePath(const std::string& name);
 // POSIX no write permission bit, or no write access for this user.
 bool isReadOnlyFile(const std::string& path);
 
-// An exclusive lock between programs (and threads), named after `path`: a lock file
-// "<path>.lock" beside it, removed when the lock is let go. lockFile waits for another holder;
-// the lock is not held (handle -1) when the lock file cannot be made.
+// An exclusive lock between programs (and threads) for saving the file at `path`, held until
+// the FileLock is destroyed: on POSIX the file lock of the file's folder, on Windows a mutex
+// named after the file's full path; nothing is made beside the file. lockFile waits for
+// another holder; the lock is not held (handle -1) when it cannot be had.
 struct FileLock {
   std::intptr_t handle = -1;
-  std::string lockPath;
   FileLock() = default;
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;

@@ -324,50 +324,45 @@ bool isReadOnlyFile(const std::string& path) {
          (!hasWriteBit(info) || ::access(path.c_str(), W_OK) != 0);
 }
 
-FileLock::FileLock(FileLock&& other) noexcept
-    : handle(std::exchange(other.handle, -1)), lockPath(std::move(other.lockPath)) {}
+namespace {
+
+void releaseLock(FileLock& lock) {
+  if (lock.handle < 0) return;
+  ::close(static_cast<int>(lock.handle));  // lets go of the lock
+  lock.handle = -1;
+}
+
+}  // namespace
+
+FileLock::FileLock(FileLock&& other) noexcept : handle(std::exchange(other.handle, -1)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
-    this->~FileLock();
+    releaseLock(*this);
     handle = std::exchange(other.handle, -1);
-    lockPath = std::move(other.lockPath);
   }
   return *this;
 }
 
-FileLock::~FileLock() {
-  if (handle < 0) return;
-  // Removed while still held: a waiter that then gets the old file sees it gone and retries.
-  ::unlink(lockPath.c_str());
-  ::close(static_cast<int>(handle));
-  handle = -1;
-}
+FileLock::~FileLock() { releaseLock(*this); }
 
 FileLock lockFile(const std::string& path) {
+  // The lock is on the file's folder, opened for this lock alone: no file is made beside the
+  // one saved (a file of the user's could carry any name), and the system lets go of it when
+  // the program ends, however it ends.
   FileLock lock;
-  const std::string lockPath = path + ".lock";
-  for (;;) {
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return lock;
-    int locked;
-    do locked = ::flock(fd, LOCK_EX);
-    while (locked != 0 && errno == EINTR);
-    struct stat held, named;
-    if (locked != 0 || ::fstat(fd, &held) != 0) {
-      ::close(fd);
-      return lock;
-    }
-    // The holder before us may have removed the file we waited on; only the one still named
-    // `lockPath` counts.
-    if (::lstat(lockPath.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-        named.st_ino == held.st_ino) {
-      lock.handle = fd;
-      lock.lockPath = lockPath;
-      return lock;
-    }
+  const std::string folder = folderOf(path);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lock;
+  int locked;
+  do locked = ::flock(fd, LOCK_EX);
+  while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
     ::close(fd);
+    return lock;
   }
+  lock.handle = fd;
+  return lock;
 }
 
 std::optional<int> runAndWait(const std::string& folder, const std::string& program,

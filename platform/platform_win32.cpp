@@ -143,46 +143,52 @@ bool isReadOnlyFile(const std::string& path) {
          (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-FileLock::FileLock(FileLock&& other) noexcept
-    : handle(other.handle), lockPath(std::move(other.lockPath)) {
-  other.handle = -1;
+namespace {
+
+void releaseLock(FileLock& lock) {
+  if (lock.handle == -1) return;
+  const HANDLE mutex = reinterpret_cast<HANDLE>(lock.handle);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  lock.handle = -1;
 }
+
+}  // namespace
+
+FileLock::FileLock(FileLock&& other) noexcept : handle(other.handle) { other.handle = -1; }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
-    this->~FileLock();
+    releaseLock(*this);
     handle = other.handle;
     other.handle = -1;
-    lockPath = std::move(other.lockPath);
   }
   return *this;
 }
 
-FileLock::~FileLock() {
-  if (handle == -1) return;
-  CloseHandle(reinterpret_cast<HANDLE>(handle));  // the file goes with its last handle
-  handle = -1;
-}
+FileLock::~FileLock() { releaseLock(*this); }
 
 FileLock lockFile(const std::string& path) {
+  // A mutex named after the file's full path, letters in one case as the file system takes
+  // them: nothing is made beside the file, and a holder that ends without letting go leaves
+  // the mutex abandoned, which the next waiter then owns.
+  std::string name = fullPath(path);
+  for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a: a short name for any length of path
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char mutexName[64];
+  std::snprintf(mutexName, sizeof mutexName, "Local\\corvane-save-%016llx",
+                static_cast<unsigned long long>(hash));
   FileLock lock;
-  const std::string lockPath = path + ".lock";
-  // Opened unshared, the file is the lock: another opener gets a sharing violation until it is
-  // closed, and then a file still being deleted is refused for a moment.
-  for (int refused = 0;;) {
-    HANDLE file =
-        CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      lock.handle = reinterpret_cast<std::intptr_t>(file);
-      lock.lockPath = lockPath;
-      return lock;
-    }
-    const DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED && ++refused > 500) return lock;  // a folder we may not write
-    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return lock;
-    Sleep(5);
+  const HANDLE mutex = CreateMutexA(nullptr, FALSE, mutexName);
+  if (mutex == nullptr) return lock;
+  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return lock;
   }
+  lock.handle = reinterpret_cast<std::intptr_t>(mutex);
+  return lock;
 }
 
 std::optional<int> runAndWait(const std::string& folder, const std::string& program,

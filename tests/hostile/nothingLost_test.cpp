@@ -242,7 +242,7 @@ TEST(HostileNothingLost, SaveLog) {
     EXPECT_EQ(after.size(), without(before, "data/bioslist.txt").size())
         << row.why << ": nothing left behind beside the log";
     const std::string log = hostile::join(logFolder, "bioslist.txt");
-    EXPECT_FALSE(fs::exists(log + ".lock")) << row.why << ": the lock is gone";
+    EXPECT_FALSE(fs::exists(log + ".lock")) << row.why << ": no lock file beside the log";
     EXPECT_EQ(platform::fileExists(log), row.log != Row::NoFile) << row.why;
     if (row.log == Row::NoFile) {
       EXPECT_EQ(before.at("data/bioslist.txt/inner"),
