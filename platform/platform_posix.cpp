@@ -116,7 +116,7 @@ bool writeReplacing(const std::string& path, const std::string& content) {
   struct stat old;
   if (statOf(target, old)) {
     // The rename would replace a file its owner made read-only: refuse, as Windows does.
-    if (!hasWriteBit(old) || ::access(target.c_str(), W_OK) != 0) return false;
+    if (isReadOnlyFile(target)) return false;
     mode = old.st_mode & 07777;
   }
   std::string temp = target + ".XXXXXX";
