@@ -4,7 +4,8 @@
 #   lintian (no errors), desktop-file-validate, appstreamcli validate, man --warnings on each
 #   manual page and its agreement with the program's own usage text; dpkg -i; tarvex and
 #   corvane-tool on the sample images; corvane on Qt's offscreen platform and, under Xvfb, up
-#   to its shown main window and closed through its own Exit; dpkg --purge.
+#   to its shown main window, taking an image apart with the tarvex beside it and closed through
+#   its own Exit; dpkg --purge.
 #   scripts/package-test.sh <corvane_<version>_amd64.deb> <folder of sample images>
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -140,18 +141,24 @@ besideCheck() {
 besideCheck
 echo "corvane ran until the time limit ended it"
 
-echo "--- corvane from /usr/bin under Xvfb, closed through Action, Exit"
+echo "--- corvane from /usr/bin under Xvfb: Decompose BIOS, then Action, Exit"
 startXvfb "$work" 1024x768x24
-(cd "$work" && exec /usr/bin/corvane) 2>/dev/null &
+mkdir "$work/decomposed"
+(cd "$work/decomposed" && exec /usr/bin/corvane) 2>/dev/null &
 program=$!
 # The main window comes first only when the settings were found: else the folder browser would.
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program" --name '^Corvane$' | head -n1)
 [ -n "$window" ] || fail "corvane's main window did not show"
 xdotool windowfocus --sync "$window"
-# Typed into the focused window (XTEST): the menu that alt+a opens takes the x.
-xdotool key alt+a
+# Home and Down select the second image of the list (sent to the window, as the list takes them);
+# the menus' keys are typed into the focused window (XTEST). Decompose BIOS runs
+# the tarvex beside /usr/bin/corvane in a folder named after it, in corvane's current folder,
+# and says nothing when it succeeds: a notice box (no tarvex found) would take the Exit keys.
+menu() { xdotool key alt+a; sleep 0.3; xdotool key "$1"; sleep 0.3; }
+xdotool key --window "$window" Home Down
 sleep 0.3
-xdotool key x
+menu d
+menu x
 for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$program" 2>/dev/null; then fail "corvane did not end on Action, Exit"; fi
 set +e
@@ -161,7 +168,10 @@ set -e
 program=""
 stopXvfb
 [ $status -eq 0 ] || fail "corvane ended with status $status"
-echo "corvane showed its main window and ended on Exit"
+chosen=$(cd "$samples" && ls | sed -n 2p)
+[ -f "$work/decomposed/$chosen/RESET" ] && [ ! -e "$work/decomposed/$chosen/tarvex" ] ||
+  { ls -R "$work/decomposed" >&2; fail "Decompose BIOS did not take $chosen apart in $work/decomposed"; }
+echo "corvane showed its main window, took $chosen apart with /usr/bin/tarvex and ended on Exit"
 besideCheck
 grep -q "^biosdir=$samples/" "$settings" || fail "corvane lost its settings in $settings"
 
