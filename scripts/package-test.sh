@@ -144,7 +144,7 @@ echo "corvane ran until the time limit ended it"
 echo "--- corvane from /usr/bin under Xvfb: Decompose BIOS, then Action, Exit"
 startXvfb "$work" 1024x768x24
 mkdir "$work/decomposed"
-(cd "$work/decomposed" && exec /usr/bin/corvane) 2>/dev/null &
+(cd "$work/decomposed" && exec /usr/bin/corvane) >/dev/null 2>&1 &
 program=$!
 # The main window comes first only when the settings were found: else the folder browser would.
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program" --name '^Corvane$' | head -n1)
