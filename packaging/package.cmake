@@ -81,10 +81,13 @@ set(pages ${CMAKE_CURRENT_LIST_DIR}/tarvex.1 ${CMAKE_CURRENT_LIST_DIR}/corvane.1
 if(TARGET corvane-tool)
   find_program(HELP2MAN help2man REQUIRED)
   add_custom_command(OUTPUT ${staging}/corvane-tool.1
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:corvane-tool>
+            -DOUTPUT=${staging}/corvane-tool.commands -P ${CMAKE_CURRENT_LIST_DIR}/commands-help.cmake
     COMMAND ${HELP2MAN} --no-info --section=1 --source=Corvane
             "--name=check, list and rename collections of PS2 BIOS images"
+            --include=${staging}/corvane-tool.commands
             --output=${staging}/corvane-tool.1 $<TARGET_FILE:corvane-tool>
-    DEPENDS corvane-tool
+    DEPENDS corvane-tool ${CMAKE_CURRENT_LIST_DIR}/commands-help.cmake
     COMMENT "Writing the manual page of corvane-tool")
   list(APPEND pages ${staging}/corvane-tool.1)
 endif()

@@ -91,12 +91,17 @@ done
 echo "tarvex.1 quotes every line of tarvex's usage text"
 if [ -x /usr/bin/corvane-tool ]; then
   render /usr/share/man/man1/corvane-tool.1.gz >"$work/page.txt"
+  # Its --help, and the --help of each command it lists under "Subcommands:".
   /usr/bin/corvane-tool --help >"$work/help.txt"
+  for command in $(sed -n '/^Subcommands:/,/^[^ ]/s/^  \([a-z][a-z0-9-]*\).*/\1/p' "$work/help.txt"); do
+    /usr/bin/corvane-tool "$command" --help >>"$work/help.txt"
+    grep -q "^   $command\$" "$work/page.txt" || fail "corvane-tool.1 has no part for the command $command"
+  done
   for option in $(grep -oE -- '(^|[^[:alnum:]-])--?[[:alnum:]][[:alnum:]-]*' "$work/help.txt" |
                   grep -oE -- '--?[[:alnum:]][[:alnum:]-]*' | sort -u); do
     grep -qF -- "$option" "$work/page.txt" || fail "corvane-tool.1 lacks the option $option"
   done
-  echo "corvane-tool.1 names every option of corvane-tool --help"
+  echo "corvane-tool.1 names every command and option of corvane-tool's --help texts"
 fi
 
 echo "--- tarvex from /usr/bin"

@@ -56,7 +56,8 @@ echo "tarvex.exe listed and extracted $expected files"
 if [ -f "$folder/corvane-tool.exe" ]; then
   echo "--- corvane-tool.exe from the unpacked folder"
   run "$folder/corvane-tool.exe" --help >/dev/null || fail "corvane-tool.exe --help failed"
-  run "$folder/corvane-tool.exe" scan "$samples" | tr -d '\r' >"$work/scan.txt" ||
+  # The folder as a Windows user names it (Wine's Z: drive).
+  run "$folder/corvane-tool.exe" scan "Z:${samples//\//\\}" | tr -d '\r' >"$work/scan.txt" ||
     fail "corvane-tool.exe scan failed"
   grep -q "$image" "$work/scan.txt" || fail "corvane-tool.exe scan did not list $image"
   echo "corvane-tool.exe scanned the samples"
