@@ -52,6 +52,13 @@ WindowView scanBiosDir(Session& session) {
 
 void save(const Session& session) { saveSettings(session.settingsPath, session.settings); }
 
+// A folder is kept only when its path reads back whole from the settings file: a longer one
+// would come back cut, as another folder or none.
+std::optional<Notice> refusedFolder(const std::string& folder) {
+  if (folder.size() <= platform::maxProfileValue) return std::nullopt;
+  return Notice{texts::fill(texts::error8Format, std::to_string(platform::maxProfileValue))};
+}
+
 // A listed file by the name the file system reports, or else as its path ends.
 std::string nameOf(const std::string& path) {
   std::string name = platform::fileNameOf(path);
@@ -86,6 +93,8 @@ StartView closeSplash(Session& session) {
 
 StartView chooseFirstFolder(Session& session, const std::optional<std::string>& chosen) {
   if (!chosen) return {StartStep::Quit, {}};
+  if (const std::optional<Notice> refused = refusedFolder(*chosen))
+    return {StartStep::ChooseFolder, {*refused}};
   session.settings.biosDir = *chosen;
   save(session);
   return {StartStep::MainWindow, {}};
@@ -127,6 +136,11 @@ WindowView selectBios(Session& session, const std::string& path) {
 
 WindowView setBiosDir(Session& session, const std::optional<std::string>& chosen) {
   if (!chosen) return viewOf(session);
+  if (const std::optional<Notice> refused = refusedFolder(*chosen)) {
+    WindowView view = viewOf(session);
+    view.notices.push_back(*refused);
+    return view;
+  }
   session.settings.biosDir = *chosen;
   save(session);
   return scanBiosDir(session);
@@ -170,6 +184,10 @@ std::string decomposeNotice(const DecomposeResult& result) {
       return texts::fill(texts::error6Format, result.folder);
     case DecomposeOutcome::ImageMissing:
       return texts::error3;
+    case DecomposeOutcome::Incomplete:
+      return result.folderRemoved
+                 ? texts::fill(texts::error7EmptyFormat, result.folder)
+                 : texts::fill(texts::error7Format, {result.folder, result.folderPath});
   }
   return {};
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "coreTest.h"
 #include "testFiles.h"
@@ -62,7 +64,7 @@ struct Decompose : ::testing::Test {
   }
 };
 
-TEST_F(Decompose, ExtractsIntoAFolderNamedAfterTheImageTwice) {
+TEST_F(Decompose, ExtractsIntoAFolderNamedAfterTheImage) {
   placeExtractor(work.path);
   const DecomposeResult first = run(work.path);
   EXPECT_EQ(first.outcome, DecomposeOutcome::Done);
@@ -71,20 +73,35 @@ TEST_F(Decompose, ExtractsIntoAFolderNamedAfterTheImageTwice) {
   expectExtracted();
   EXPECT_EQ(testfiles::listFolder(work.path), (std::set<std::string>{extractor, imageName}));
   EXPECT_EQ(testfiles::readBytes(imagePath), imagegen::build(image)) << "the image is untouched";
-
-  // The same image again reuses the folder and writes over what it extracted before.
-  testfiles::writeText(folder / "ONE", "changed by the user");
-  EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done);
-  expectExtracted();
 }
 
-TEST_F(Decompose, LeftoverCopiesOfAnEarlierRunAreItsOwn) {
+// A folder used before is used again: what it extracted before is written over, and copies an
+// earlier run left behind (byte-identical to ours) count as this run's own.
+TEST_F(Decompose, AReusedFolder) {
+  struct Case {
+    const char* why;
+    std::function<void()> before;
+  };
+  const Case cases[] = {
+      {"the same image again, a file changed by the user",
+       [&] {
+         EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done);
+         testfiles::writeText(folder / "ONE", "changed by the user");
+       }},
+      {"leftover copies of an earlier run",
+       [&] {
+         fs::create_directory(folder);
+         placeExtractor(folder);
+         fs::copy_file(imagePath, folder / "rom.bin");
+       }},
+  };
   placeExtractor(work.path);
-  fs::create_directory(folder);
-  placeExtractor(folder);
-  fs::copy_file(imagePath, folder / "rom.bin");
-  EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done);
-  expectExtracted();
+  for (const Case& c : cases) {
+    fs::remove_all(folder);
+    c.before();
+    EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done) << c.why;
+    expectExtracted();
+  }
 }
 
 TEST_F(Decompose, AFileTheExtractorWroteOverACopyIsKept) {
@@ -162,6 +179,63 @@ TEST_F(Decompose, ForeignFilesInTheFolderStopIt) {
     EXPECT_EQ(result.outcome, DecomposeOutcome::CannotUseFolder) << c.why;
     EXPECT_EQ(decomposeNotice(result), "Error 6: Cannot use folder " + imageName + "!") << c.why;
     EXPECT_EQ(snapshot(work.path), before) << c.why << ": nothing run, copied or deleted";
+  }
+}
+
+// The extractor ends with a failure (no table, a refused entry): a box says so and where the
+// output is; what it wrote stays, and a folder this run made that stayed empty goes.
+TEST_F(Decompose, AFailedExtractionSaysSoAndKeepsWhatWasWritten) {
+  struct Case {
+    const char* why;
+    std::optional<imagegen::Image> image;  // none: no table at all
+    bool folderThere;                      // a folder of the image's name holds the user's file
+    std::set<std::string> left;            // in the folder afterwards; empty: no folder
+    bool nothingExtracted;
+  };
+  const Case cases[] = {
+      {"no table, new folder", std::nullopt, false, {}, true},
+      {"no table, a folder already there", std::nullopt, true, {"mine.txt"}, false},
+      {"a refused entry among good ones",
+       coretest::extractable({{"RESET", 0x40}, {"CON", 0x20}, {"ONE", 100}}),
+       false,
+       {"RESET", "ONE"},
+       false},
+  };
+  placeExtractor(work.path);
+  std::string home;
+  {
+    const coretest::InFolder in(work.str());
+    home = platform::currentFolder();
+  }
+  for (const Case& c : cases) {
+    fs::remove_all(folder);
+    if (c.folderThere) {
+      fs::create_directory(folder);
+      testfiles::writeText(folder / "mine.txt", "the user's own file");
+    }
+    testfiles::writeBytes(imagePath,
+                          c.image ? imagegen::build(*c.image) : std::vector<uint8_t>(8192, 0));
+    const DecomposeResult result = run(work.path);
+    EXPECT_EQ(result.outcome, DecomposeOutcome::Incomplete) << c.why;
+    EXPECT_EQ(decomposeNotice(result),
+              c.nothingExtracted ? "Error 7: SCPH-1.bin could not be taken apart completely!\n\n"
+                                   "Nothing was extracted."
+                                 : "Error 7: SCPH-1.bin could not be taken apart completely!\n\n"
+                                   "What was extracted is in the folder\n" +
+                                       coretest::join(home, imageName))
+        << c.why;
+    if (c.left.empty()) {
+      EXPECT_FALSE(fs::exists(folder)) << c.why << ": the empty folder of this run is gone";
+    } else {
+      EXPECT_EQ(testfiles::listFolder(folder), c.left) << c.why << ": no copy is left";
+    }
+    if (c.folderThere) {
+      EXPECT_EQ(testfiles::readText(folder / "mine.txt"), "the user's own file");
+    }
+    const std::set<std::string> inWork = c.left.empty()
+                                             ? std::set<std::string>{extractor}
+                                             : std::set<std::string>{extractor, imageName};
+    EXPECT_EQ(testfiles::listFolder(work.path), inWork) << c.why;
   }
 }
 
