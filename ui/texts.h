@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "corvane_version.h"
+
 namespace texts {
 
 inline constexpr const char* programTitle = "Corvane";
@@ -96,12 +98,12 @@ inline constexpr const char* siteLinkText = "Click to visit Vesh's website!";
 inline constexpr const char* siteAddress = "https://corvane.example.org/";
 inline constexpr const char* creditsGroup = "Credits:";
 // The four credit lines of the About window; each fits its label there (the second is the
-// narrowest, 61 dialog units).
+// narrowest, 61 dialog units). The last names the program's version.
 inline constexpr const char* credits[4] = {
     "By the Corvane team",
     "Thanks, testers!",
     "Hosted by example.org",
-    "PS2 BIOS collectors' kit",
+    "Corvane " CORVANE_VERSION,
 };
 inline constexpr const char* okText = "OK";
 

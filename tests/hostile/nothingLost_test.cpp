@@ -13,7 +13,6 @@
 #include "testFiles.h"
 #include "ui/biosLog.h"
 #include "ui/commands.h"
-#include "ui/texts.h"
 
 namespace {
 
