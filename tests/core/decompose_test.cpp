@@ -23,15 +23,6 @@ using testfiles::TempDir;
 const std::string imageName = "SCPH-1.bin";
 const std::string extractor = platform::extractorName;
 
-// Every file under `folder` with its bytes, to show that nothing changed.
-std::map<std::string, std::vector<uint8_t>> snapshot(const fs::path& folder) {
-  std::map<std::string, std::vector<uint8_t>> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    files[fs::relative(entry.path(), folder).generic_string()] =
-        entry.is_regular_file() ? testfiles::readBytes(entry.path()) : std::vector<uint8_t>{};
-  return files;
-}
-
 struct Decompose : ::testing::Test {
   TempDir work{"work"}, bios{"bios"};
   imagegen::Image image =
@@ -127,10 +118,10 @@ TEST_F(Decompose, NoExtractorAnywhere) {
   // A folder of that name that holds earlier output stays as it is.
   fs::create_directory(folder);
   testfiles::writeText(folder / "ONE", "earlier output");
-  const auto before = snapshot(work.path);
+  const auto before = testfiles::snapshot(work.path);
   result = run(work.path);
   EXPECT_EQ(decomposeNotice(result), message);
-  EXPECT_EQ(snapshot(work.path), before);
+  EXPECT_EQ(testfiles::snapshot(work.path), before);
   EXPECT_EQ(testfiles::readBytes(imagePath), imagegen::build(image));
 }
 
@@ -148,11 +139,11 @@ TEST_F(Decompose, ExtractorBesideTheProgram) {
 
 TEST_F(Decompose, TheImagesOwnFolderCannotHoldAFolderOfItsName) {
   placeExtractor(bios.path);
-  const auto before = snapshot(bios.path);
+  const auto before = testfiles::snapshot(bios.path);
   const DecomposeResult result = run(bios.path);  // a file of the folder's name is there
   EXPECT_EQ(result.outcome, DecomposeOutcome::CannotUseFolder);
   EXPECT_EQ(decomposeNotice(result), "Error 6: Cannot use folder " + imageName + "!");
-  EXPECT_EQ(snapshot(bios.path), before) << "nothing copied, run or deleted";
+  EXPECT_EQ(testfiles::snapshot(bios.path), before) << "nothing copied, run or deleted";
 }
 
 TEST_F(Decompose, ForeignFilesInTheFolderStopIt) {
@@ -174,11 +165,12 @@ TEST_F(Decompose, ForeignFilesInTheFolderStopIt) {
       fs::create_directory(folder / c.name);
     else
       testfiles::writeText(folder / c.name, "the user's own file");
-    const auto before = snapshot(work.path);
+    const auto before = testfiles::snapshot(work.path);
     const DecomposeResult result = run(work.path);
     EXPECT_EQ(result.outcome, DecomposeOutcome::CannotUseFolder) << c.why;
     EXPECT_EQ(decomposeNotice(result), "Error 6: Cannot use folder " + imageName + "!") << c.why;
-    EXPECT_EQ(snapshot(work.path), before) << c.why << ": nothing run, copied or deleted";
+    EXPECT_EQ(testfiles::snapshot(work.path), before)
+        << c.why << ": nothing run, copied or deleted";
   }
 }
 
