@@ -18,10 +18,12 @@ const PanelField panelFields[panelFieldCount] = {
 
 namespace {
 
+// The window as the session stands, with the menu's rules: Decompose is offered only while an
+// identified image is selected, and Splash Disable is ticked while the splash is off.
 WindowView viewOf(const Session& session) {
   WindowView view;
   view.fields = session.fields;
-  view.decomposeEnabled = session.decomposeEnabled;
+  view.decomposeEnabled = session.selectionIdentified;
   view.splashChecked = session.settings.splashDisabled != 0;
   return view;
 }
@@ -35,7 +37,7 @@ WindowView scanBiosDir(Session& session) {
   session.biosPaths = scan.paths;
   session.selectedPath.clear();
   session.fields = {};
-  session.decomposeEnabled = false;
+  session.selectionIdentified = false;
 
   WindowView view = viewOf(session);
   view.listChanged = true;
@@ -125,10 +127,9 @@ Selection selectImage(const std::string& path) {
 
 WindowView selectBios(Session& session, const std::string& path) {
   const Selection selection = selectImage(path);
-  // Decompose is offered only while an identified image is selected.
   session.selectedPath = path;
   session.fields = selection.info;
-  session.decomposeEnabled = selection.identified;
+  session.selectionIdentified = selection.identified;
   WindowView view = viewOf(session);
   if (!selection.identified) view.notices.push_back({selection.error});
   return view;

@@ -34,7 +34,7 @@ struct Session {
   std::vector<std::string> biosPaths;  // their full paths, in the same order
   std::string selectedPath;            // the selected image, or empty
   BiosInfo fields;                     // the eight fields as shown; empty when cleared
-  bool decomposeEnabled = false;       // an identified image is selected
+  bool selectionIdentified = false;    // the selected image has a version record
 };
 
 // A session whose settings and log are kept beside the program.
