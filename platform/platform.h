@@ -74,8 +74,8 @@ std::string userDataFolder();
 
 // Full path of the data file `name` ("set.ini", "bioslist.txt"): beside the program when a
 // file of that name is there (read-only or not: it is read, and a write to it fails) or that
-// folder is writable; otherwise, on POSIX, in userDataFolder. Empty when the executable's path
-// has no folder.
+// folder is writable; otherwise, on POSIX, in userDataFolder. A packaged POSIX build (installed
+// in a system folder) keeps them in userDataFolder alone. Empty when there is no such folder.
 std::string dataFilePath(const std::string& name);
 
 // True for an existing file that may not be changed: the read-only attribute on Windows; on

@@ -312,6 +312,10 @@ std::string dataFolder() {
 }
 
 std::string dataFilePath(const std::string& name) {
+#ifdef CORVANE_PACKAGED  // installed in a system folder: nothing beside the program is corvane's
+  const std::string user = userDataFolder();
+  return user.empty() ? std::string() : user + "/" + name;
+#else
   const std::string beside = folderOf(programPath());
   if (beside.empty()) return {};
   const std::string there = beside + "/" + name;
@@ -319,6 +323,7 @@ std::string dataFilePath(const std::string& name) {
   if (::lstat(there.c_str(), &info) == 0 || isWritableFolder(beside)) return there;
   const std::string user = userDataFolder();
   return user.empty() ? there : user + "/" + name;
+#endif
 }
 
 bool isReadOnlyFile(const std::string& path) {
