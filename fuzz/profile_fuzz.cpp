@@ -114,15 +114,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   keys.push_back(target);
   const std::vector<std::string> before = readAll(text, keys);
 
-  // Write what was read: nothing changes.
+  // Write what was read: nothing changes. A value with blanks at its ends or in quotes (read
+  // from inside quotes) is not written as it reads, by any profile writer, Windows' included.
   if (const std::optional<std::string> same =
-          platform::writeProfileText(text, keys[0].section, keys[0].key, before[0]))
+          wellFormedValue(before[0])
+              ? platform::writeProfileText(text, keys[0].section, keys[0].key, before[0])
+              : std::nullopt)
     unchangedBut(*same, keys, before, nullptr, "writing back a value read changed a key");
   // Keys are the program's own, so a key may start a new line (the log's "\r\n" key does, with
-  // an empty value) or hold '=', and then reads as another key: such writes are left out here.
+  // an empty value), hold '=' or begin with '[', and then reads as another key or a section
+  // header: such writes are left out here.
   const bool logEnd = target.key == "\r\n" && value.empty();
   if ((!logEnd && target.key.find_first_of("\r\n") != std::string::npos) ||
-      target.key.find('=') != std::string::npos)
+      target.key.find('=') != std::string::npos || trim(target.key).starts_with('['))
     return 0;
   // Write a new value: only that key changes, and a refused write changes nothing.
   const std::optional<std::string> changed =
