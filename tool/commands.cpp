@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <tuple>
 
-#include "tool/known.h"
+#include "analysis/knownDumps.h"
+#include "tool/letters.h"
 #include "tool/moveFile.h"
 #include "tool/scanAll.h"
 #include "tool/walk.h"
@@ -25,11 +28,53 @@ void reportFailure(const std::string& path, const std::string& reason) {
 
 struct Row {
   std::string path;
-  FileScan scan;
-  Structure structure;
+  ImageFacts facts;
   Verdict verdict;
-  bool whole() const { return structure.problems.empty(); }
+  bool whole() const { return facts.structure.failed.empty(); }
 };
+
+// The names of the structure check's points, as the rows show them.
+std::string pointName(StructurePoint point) {
+  switch (point) {
+    case StructurePoint::Table:
+      return "table";
+    case StructurePoint::Romdir:
+      return "ROMDIR";
+    case StructurePoint::Extinfo:
+      return "EXTINFO";
+    default:
+      return "entries";
+  }
+}
+
+std::vector<std::string> problemsOf(const Row& row) {
+  std::vector<std::string> names;
+  for (StructurePoint point : row.facts.structure.failed) names.push_back(pointName(point));
+  return names;
+}
+
+std::string listProblemText(const ListError& e) {
+  switch (e.problem) {
+    case ListProblem::CannotOpen:
+      return e.detail;
+    case ListProblem::TooLarge:
+      return "larger than a list of known dumps may be";
+    case ListProblem::BadXml:
+      return "not readable XML: " + e.detail;
+    case ListProblem::NotDat:
+      return "not a Logiqx DAT (no datafile element)";
+    case ListProblem::BadHeader:
+      return "not a list of known dumps (its first line is not the header)";
+    case ListProblem::ColumnCount:
+      return "not as many fields as the header names";
+    case ListProblem::BadQuotes:
+      return "a quoted field that does not end";
+    case ListProblem::BadField:
+      return "a value that cannot be " + e.detail;
+    default:
+      return "a row with no SHA-1, MD5 or CRC-32";
+  }
+}
 
 struct Found {
   KnownTable table;
@@ -38,9 +83,10 @@ struct Found {
 };
 
 KnownTable loadTable(const ToolOptions& options, bool& failed) {
-  std::vector<std::string> errors;
+  std::vector<ListError> errors;
   KnownTable table = loadKnownTable(options.known, errors);
-  for (const std::string& error : errors) std::fprintf(stderr, "corvane-tool: %s\n", error.c_str());
+  for (const ListError& e : errors)
+    reportFailure(e.line > 0 ? e.path + ":" + std::to_string(e.line) : e.path, listProblemText(e));
   if (!errors.empty()) failed = true;
   return table;
 }
@@ -51,28 +97,30 @@ Found findImages(const ToolOptions& options) {
   Walk walk = findCandidates(options.paths, options.recursive);
   for (const PathError& error : walk.errors) reportFailure(error.path, error.reason);
   if (!walk.errors.empty()) found.failed = true;
-  std::vector<FileScan> scans = scanAll(walk.files);
+  std::vector<ImageScan> scans = scanAll(walk.files);
   for (size_t k = 0; k < scans.size(); ++k) {
-    FileScan& scan = scans[k];
-    if (!scan.read) {
-      reportFailure(walk.files[k].path, scan.error);
-      found.failed = true;
+    ImageScan& scan = scans[k];
+    if (scan.outcome == ScanOutcome::CannotOpen) {
+      // Not a regular file when opened (swapped since the walk): no error of the system.
+      if (scan.error != 0) {
+        reportFailure(walk.files[k].path, std::strerror(scan.error));
+        found.failed = true;
+      }
       continue;
     }
-    if (!scan.image) continue;
-    Row row{walk.files[k].path, std::move(scan), {}, {}};
-    row.structure = checkStructure(row.scan);
-    row.verdict = judgeImage(found.table, row.scan.hashes, row.scan.romver);
+    if (scan.outcome != ScanOutcome::Scanned) continue;
+    Row row{walk.files[k].path, std::move(scan.facts), {}};
+    row.verdict = judge(row.facts, found.table);
     found.rows.push_back(std::move(row));
   }
   return found;
 }
 
-const char* statusText(VerdictStatus status) {
+const char* statusText(KnownStatus status) {
   switch (status) {
-    case VerdictStatus::Known:
+    case KnownStatus::Known:
       return "known";
-    case VerdictStatus::Altered:
+    case KnownStatus::Altered:
       return "altered";
     default:
       return "unknown";
@@ -85,9 +133,10 @@ std::string joined(const std::vector<std::string>& items, const char* between) {
   return out;
 }
 
-const KnownDump* knownDumpOf(const Found& found, const Row& row) {
-  return row.verdict.status == VerdictStatus::Known ? &found.table.dumps[row.verdict.dumps[0]]
-                                                    : nullptr;
+const KnownDump* knownDumpOf(const Row& row) {
+  return row.verdict.status == KnownStatus::Known && !row.verdict.matches.empty()
+             ? &row.verdict.matches[0]
+             : nullptr;
 }
 
 const std::vector<std::string> columnNames = {
@@ -96,19 +145,19 @@ const std::vector<std::string> columnNames = {
     "problems", "status",     "name",    "models",      "kind"};
 
 // The columns of scan, in the order of columnNames: JSON values (null where there is none).
-Json columnsOf(const Found& found, const Row& row) {
-  const FileScan& s = row.scan;
-  const std::optional<std::string>& r = s.romver;
+Json columnsOf(const Row& row) {
+  const ImageFacts& s = row.facts;
+  const std::optional<std::string> r =
+      s.record ? std::optional<std::string>(std::string(s.record->begin(), s.record->end()))
+               : std::nullopt;
   auto text = [](const std::string& value) { return value.empty() ? Json(nullptr) : Json(value); };
-  const KnownDump* dump = knownDumpOf(found, row);
+  const KnownDump* dump = knownDumpOf(row);
   Json j;
   j["path"] = row.path;
   j["size"] = s.size;
-  j["sha1"] = hexOf(s.hashes.sha1.data(), s.hashes.sha1.size());
-  j["md5"] = hexOf(s.hashes.md5.data(), s.hashes.md5.size());
-  char crc[9];
-  std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(s.hashes.crc32));
-  j["crc32"] = crc;
+  j["sha1"] = sha1Hex(s.hashes);
+  j["md5"] = md5Hex(s.hashes);
+  j["crc32"] = crc32Hex(s.hashes);
   j["romver"] = r ? Json(*r) : Json(nullptr);
   j["version"] = r ? Json(r->substr(0, 2) + "." + r->substr(2, 2)) : Json(nullptr);
   j["region"] = r ? Json(r->substr(4, 1)) : Json(nullptr);
@@ -117,9 +166,9 @@ Json columnsOf(const Found& found, const Row& row) {
   j["machineName"] = r ? text(machineName((*r)[5])) : Json(nullptr);
   j["date"] =
       r ? Json(r->substr(6, 4) + "-" + r->substr(10, 2) + "-" + r->substr(12, 2)) : Json(nullptr);
-  j["entries"] = row.structure.entries;
-  j["complete"] = row.structure.complete;
-  j["problems"] = row.structure.problems;
+  j["entries"] = s.structure.entries;
+  j["complete"] = s.structure.percentHeld;
+  j["problems"] = problemsOf(row);
   j["status"] = statusText(row.verdict.status);
   j["name"] = dump ? Json(dump->name) : Json(nullptr);
   j["models"] = dump ? Json(dump->models) : Json::array();
@@ -176,12 +225,12 @@ int scanCommand(const ToolOptions& options) {
   const Found found = findImages(options);
   if (options.format == "json") {
     Json all = Json::array();
-    for (const Row& row : found.rows) all.push_back(columnsOf(found, row));
+    for (const Row& row : found.rows) all.push_back(columnsOf(row));
     std::printf("%s\n", dumpJson(all).c_str());
   } else if (options.format == "csv") {
     std::printf("%s\n", joined(columnNames, ",").c_str());
     for (const Row& row : found.rows) {
-      const Json columns = columnsOf(found, row);
+      const Json columns = columnsOf(row);
       std::vector<std::string> fields;
       for (const std::string& name : columnNames) fields.push_back(csvField(columns[name]));
       std::printf("%s\n", joined(fields, ",").c_str());
@@ -190,14 +239,14 @@ int scanCommand(const ToolOptions& options) {
     std::vector<std::vector<std::string>> lines = {{"PATH", "SIZE", "VERSION", "REGION", "MACHINE",
                                                     "DATE", "ENTRIES", "WHOLE", "STATUS", "NAME"}};
     for (const Row& row : found.rows) {
-      const Json j = columnsOf(found, row);
+      const Json j = columnsOf(row);
       auto text = [](const Json& v) {
         return v.is_null() ? std::string("-") : v.get<std::string>();
       };
-      lines.push_back({row.path, std::to_string(row.scan.size), text(j["version"]),
+      lines.push_back({row.path, std::to_string(row.facts.size), text(j["version"]),
                        text(j["region"]), text(j["machine"]), text(j["date"]),
-                       std::to_string(row.structure.entries),
-                       row.whole() ? "yes" : std::to_string(row.structure.complete) + "%",
+                       std::to_string(row.facts.structure.entries),
+                       row.whole() ? "yes" : std::to_string(row.facts.structure.percentHeld) + "%",
                        text(j["status"]), text(j["name"])});
     }
     writeTable(lines);
@@ -210,11 +259,11 @@ int verifyCommand(const ToolOptions& options) {
   bool allGood = true;
   for (const Row& row : found.rows) {
     const Verdict& v = row.verdict;
-    if (v.status == VerdictStatus::Known) {
-      std::printf("OK %s %s\n", row.path.c_str(), found.table.dumps[v.dumps[0]].name.c_str());
-    } else if (v.status == VerdictStatus::Altered) {
+    if (v.status == KnownStatus::Known) {
+      std::printf("OK %s %s\n", row.path.c_str(), v.matches[0].name.c_str());
+    } else if (v.status == KnownStatus::Altered) {
       std::vector<std::string> names;
-      for (size_t k : v.dumps) names.push_back(found.table.dumps[k].name);
+      for (const KnownDump& d : v.matches) names.push_back(d.name);
       std::printf("ALTERED %s (record of %s)\n", row.path.c_str(), joined(names, ", ").c_str());
       allGood = false;
     } else {
@@ -222,8 +271,7 @@ int verifyCommand(const ToolOptions& options) {
       allGood = false;
     }
     if (!row.whole()) {
-      std::printf("INCOMPLETE %s %s\n", row.path.c_str(),
-                  joined(row.structure.problems, ", ").c_str());
+      std::printf("INCOMPLETE %s %s\n", row.path.c_str(), joined(problemsOf(row), ", ").c_str());
       allGood = false;
     }
   }
@@ -258,8 +306,7 @@ int dupesCommand(const ToolOptions& options) {
   // first of each class so far, since a hostile collection can hold colliding files.
   std::map<std::pair<uint64_t, std::string>, std::vector<size_t>> bySha1;
   for (size_t k = 0; k < found.rows.size(); ++k)
-    bySha1[{found.rows[k].scan.size, hexOf(found.rows[k].scan.hashes.sha1.data(), 20)}].push_back(
-        k);
+    bySha1[{found.rows[k].facts.size, sha1Hex(found.rows[k].facts.hashes)}].push_back(k);
   std::vector<uint8_t> pieceA(1 << 20), pieceB(1 << 20);
   std::vector<std::vector<std::string>> groups;
   for (const auto& [key, members] : bySha1) {
@@ -278,8 +325,9 @@ int dupesCommand(const ToolOptions& options) {
     for (auto& c : classes)
       if (c.size() > 1) groups.push_back(std::move(c));
   }
-  for (auto& g : groups) std::sort(g.begin(), g.end());
-  std::sort(groups.begin(), groups.end());
+  for (auto& g : groups) std::sort(g.begin(), g.end(), pathOrder);
+  std::sort(groups.begin(), groups.end(),
+            [](const auto& a, const auto& b) { return pathOrder(a[0], b[0]); });
   if (options.format == "json") {
     std::printf("%s\n", dumpJson(Json(groups)).c_str());
   } else {
@@ -306,10 +354,13 @@ int renameCommand(const ToolOptions& options) {
   bool refused = false;
   std::map<std::string, std::string> taken;  // new path -> old path renamed to it in this run
   for (const Row& row : found.rows) {
-    const KnownDump* dump = knownDumpOf(found, row);
+    const KnownDump* dump = knownDumpOf(row);
     if (!dump) continue;
     const fs::path old(row.path);
     if (old.filename().string() == dump->name) continue;
+    std::error_code error;
+    // A link is not the dump: renaming it would leave the file under its old name.
+    if (fs::is_symlink(fs::symlink_status(old, error))) continue;
     auto refuse = [&](const std::string& why) {
       reportFailure(row.path, "not renamed, " + why);
       refused = true;
@@ -319,7 +370,6 @@ int renameCommand(const ToolOptions& options) {
       continue;
     }
     const std::string target = (old.parent_path() / dump->name).string();
-    std::error_code error;
     const auto byThisRun = taken.find(target);
     if (byThisRun != taken.end()) {
       refuse(target + " is the new name of " + byThisRun->second);
@@ -346,12 +396,14 @@ int renameCommand(const ToolOptions& options) {
 
 int missingCommand(const ToolOptions& options) {
   const Found found = findImages(options);
-  std::set<size_t> present;
+  // A row is found when some image has its bytes: the verdict's rows are copies, told by hashes.
+  std::set<std::tuple<std::string, std::string, std::string, std::string>> present;
+  auto keyOf = [](const KnownDump& d) { return std::make_tuple(d.sha1, d.md5, d.crc32, d.name); };
   for (const Row& row : found.rows)
-    if (row.verdict.status == VerdictStatus::Known) present.insert(row.verdict.dumps[0]);
-  for (size_t k = 0; k < found.table.dumps.size(); ++k) {
-    if (present.count(k)) continue;
-    const KnownDump& d = found.table.dumps[k];
+    if (row.verdict.status == KnownStatus::Known)
+      for (const KnownDump& d : row.verdict.matches) present.insert(keyOf(d));
+  for (const KnownDump& d : found.table.dumps) {
+    if (present.count(keyOf(d))) continue;
     std::printf("%s %s %s\n", d.name.c_str(), d.romver.empty() ? "-" : d.romver.c_str(),
                 d.models.empty() ? "-" : joined(d.models, " ").c_str());
   }
@@ -411,7 +463,7 @@ int datCommand(const ToolOptions& options) {
     if (!d.romver.empty()) description += " (" + d.romver + ")";
     if (!d.models.empty()) description += " " + joined(d.models, " ");
     std::string rom = "\t\t<rom name=\"" + xmlEscaped(d.name) + "\"";
-    if (d.size) rom += " size=\"" + std::to_string(d.size) + "\"";
+    if (d.size) rom += " size=\"" + std::to_string(*d.size) + "\"";
     if (!d.crc32.empty()) rom += " crc=\"" + xmlEscaped(d.crc32) + "\"";
     if (!d.md5.empty()) rom += " md5=\"" + xmlEscaped(d.md5) + "\"";
     if (!d.sha1.empty()) rom += " sha1=\"" + xmlEscaped(d.sha1) + "\"";

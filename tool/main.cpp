@@ -17,7 +17,8 @@ void addRecursive(CLI::App& command, ToolOptions& options) {
 
 void addKnown(CLI::App& command, ToolOptions& options) {
   command.add_option("--known", options.known, "an extra list of known dumps (CSV or Logiqx DAT)")
-      ->type_name("LIST");
+      ->type_name("LIST")
+      ->allow_extra_args(false);
 }
 
 }  // namespace

@@ -10,14 +10,8 @@
 
 #include "tool/terminal.h"
 
-namespace {
-
-constexpr size_t pieceSize = 1024 * 1024;
-
-}  // namespace
-
-std::vector<FileScan> scanAll(const std::vector<Candidate>& files) {
-  std::vector<FileScan> scans(files.size());
+std::vector<ImageScan> scanAll(const std::vector<Candidate>& files) {
+  std::vector<ImageScan> scans(files.size());
   const size_t workers =
       std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), files.size()));
   std::atomic<size_t> next{0}, filesDone{0};
@@ -29,10 +23,9 @@ std::vector<FileScan> scanAll(const std::vector<Candidate>& files) {
   std::vector<std::thread> threads;
   for (size_t w = 0; w < workers; ++w)
     threads.emplace_back([&] {
-      std::vector<uint8_t> piece(pieceSize);
       for (size_t k; (k = next.fetch_add(1)) < files.size();) {
-        scans[k] = scanFile(files[k].path, piece);
-        bytesDone += scans[k].size;
+        scans[k] = scanImageFile(files[k].path, MAX_TOOL_IMAGE_SIZE);
+        bytesDone += scans[k].facts.size;
         ++filesDone;
       }
       const std::lock_guard<std::mutex> lock(mutex);

@@ -1,12 +1,14 @@
 // The walk uses std::filesystem so that one code serves POSIX and Windows. Folders are keyed
-// by their canonical path: a folder reached twice (through a link, or named twice) is walked
-// once, which also ends every link loop.
+// by their identity: a folder reached twice (through a link, or named twice) is walked once,
+// which also ends every link loop.
 #include "tool/walk.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
+
+#include "tool/folderIdentity.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +29,9 @@ struct Walker {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);  // follows links
     if (error) {
-      // A dangling link found in a folder is not an image and nothing to report.
-      if (!named && fs::is_symlink(fs::symlink_status(path, error))) return;
+      // An entry of a folder that is not there to look at (a dangling link, a file removed since
+      // the folder was listed; Wine says so of pipes and devices too) is nothing to report.
+      if (!named && error == std::errc::no_such_file_or_directory) return;
       fail(path, error ? error : std::make_error_code(std::errc::no_such_file_or_directory));
       return;
     }
@@ -49,12 +52,8 @@ struct Walker {
 
   void walkFolder(const fs::path& folder) {
     std::error_code error;
-    const fs::path canonical = fs::canonical(folder, error);
-    if (error) {
-      fail(folder, error);
-      return;
-    }
-    if (!foldersSeen.insert(canonical.string()).second) return;
+    const std::optional<std::string> identity = folderIdentity(folder.string());
+    if (identity && !foldersSeen.insert(*identity).second) return;
     fs::directory_iterator it(folder, error), end;
     if (error) {
       fail(folder, error);
@@ -69,11 +68,13 @@ struct Walker {
 
 }  // namespace
 
+bool pathOrder(const std::string& a, const std::string& b) { return fs::path(a) < fs::path(b); }
+
 Walk findCandidates(const std::vector<std::string>& paths, bool recursive) {
   Walker walker;
   walker.recursive = recursive;
   for (const std::string& path : paths) walker.visit(fs::path(path), true);
   std::sort(walker.walk.files.begin(), walker.walk.files.end(),
-            [](const Candidate& a, const Candidate& b) { return a.path < b.path; });
+            [](const Candidate& a, const Candidate& b) { return pathOrder(a.path, b.path); });
   return std::move(walker.walk);
 }

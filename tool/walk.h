@@ -20,8 +20,11 @@ struct PathError {
   std::string path, reason;
 };
 
+// The order of rows: by path, folder by folder (on Windows either separator parts them).
+bool pathOrder(const std::string& a, const std::string& b);
+
 struct Walk {
-  std::vector<Candidate> files;  // sorted by path, each file once
+  std::vector<Candidate> files;  // in pathOrder, each file once
   std::vector<PathError> errors;
 };
 
