@@ -237,17 +237,18 @@ int scanCommand(const ToolOptions& options) {
     }
   } else {
     std::vector<std::vector<std::string>> lines = {{"PATH", "SIZE", "VERSION", "REGION", "MACHINE",
-                                                    "DATE", "ENTRIES", "WHOLE", "STATUS", "NAME"}};
+                                                    "DATE", "ENTRIES", "HELD", "PROBLEMS", "STATUS",
+                                                    "NAME"}};
     for (const Row& row : found.rows) {
       const Json j = columnsOf(row);
       auto text = [](const Json& v) {
         return v.is_null() ? std::string("-") : v.get<std::string>();
       };
-      lines.push_back({row.path, std::to_string(row.facts.size), text(j["version"]),
-                       text(j["region"]), text(j["machine"]), text(j["date"]),
-                       std::to_string(row.facts.structure.entries),
-                       row.whole() ? "yes" : std::to_string(row.facts.structure.percentHeld) + "%",
-                       text(j["status"]), text(j["name"])});
+      lines.push_back(
+          {row.path, std::to_string(row.facts.size), text(j["version"]), text(j["region"]),
+           text(j["machine"]), text(j["date"]), std::to_string(row.facts.structure.entries),
+           std::to_string(row.facts.structure.percentHeld) + "%",
+           row.whole() ? "-" : joined(problemsOf(row), ","), text(j["status"]), text(j["name"])});
     }
     writeTable(lines);
   }
