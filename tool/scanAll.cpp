@@ -33,14 +33,17 @@ std::vector<ImageScan> scanAll(const std::vector<Candidate>& files) {
     });
 
   const bool progress = stderrIsTerminal();
+  bool shown = false;
   {
     std::unique_lock<std::mutex> lock(mutex);
-    while (!finished.wait_for(lock, std::chrono::milliseconds(200), [&] { return running == 0; }))
-      if (progress)
-        std::fprintf(stderr, "\r%zu of %zu files, %llu MiB", filesDone.load(), files.size(),
-                     static_cast<unsigned long long>(bytesDone.load() >> 20));
+    while (!finished.wait_for(lock, std::chrono::milliseconds(200), [&] { return running == 0; })) {
+      if (!progress) continue;
+      std::fprintf(stderr, "\r%zu of %zu files, %llu MiB", filesDone.load(), files.size(),
+                   static_cast<unsigned long long>(bytesDone.load() >> 20));
+      shown = true;
+    }
   }
   for (std::thread& t : threads) t.join();
-  if (progress) std::fprintf(stderr, "\r%60s\r", "");
+  if (shown) std::fprintf(stderr, "\r%60s\r", "");
   return scans;
 }
