@@ -75,7 +75,6 @@ std::optional<std::string> settle(KnownDump& dump, const std::string& sizeText) 
     dump.size = decimal(sizeText);
     if (!dump.size) return "size";
   }
-  if (dump.name.empty()) return "name";
   if (!dump.romver.empty() && dump.romver.size() != VERSION_RECORD_SIZE) return "romver";
   return std::nullopt;
 }
@@ -172,9 +171,12 @@ std::vector<ListError> addKnownDat(KnownTable& table, const std::string& text,
   return errors;
 }
 
+// Whether `dumps` holds a row of the same name (or, for rows without a name, the same hashes).
 bool sameName(const std::vector<KnownDump>& dumps, const KnownDump& dump) {
-  return std::any_of(dumps.begin(), dumps.end(),
-                     [&](const KnownDump& d) { return d.name == dump.name; });
+  return std::any_of(dumps.begin(), dumps.end(), [&](const KnownDump& d) {
+    return d.name == dump.name &&
+           (!d.name.empty() || (d.sha1 == dump.sha1 && d.md5 == dump.md5 && d.crc32 == dump.crc32));
+  });
 }
 
 }  // namespace

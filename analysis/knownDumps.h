@@ -14,7 +14,7 @@
 struct KnownDump {
   std::string sha1, md5, crc32;  // lower-case hex; empty when the list gives none
   std::optional<uint64_t> size;
-  std::string name;    // the canonical file name the lists use
+  std::string name;    // the canonical file name the lists use; empty when none gives one
   std::string romver;  // the 14 characters of its version record, or empty
   std::vector<std::string> models;
   std::string kind;    // "console", "devkit", "arcade", "other", or empty
