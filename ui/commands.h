@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/image.h"
+#include "analysis/decompose.h"
+#include "ui/biosInfo.h"
 #include "ui/biosList.h"
 
 // The fields of the info panel in the order they are filled and cleared, grouped as on screen.
@@ -15,7 +16,8 @@ struct PanelField {
   std::string BiosInfo::*text;
 };
 inline constexpr int panelFieldCount = 8;
-extern const PanelField panelFields[panelFieldCount];  // Build, Region, Machine, Year, Month, Day, Filesize, Integrity
+extern const PanelField
+    panelFields[panelFieldCount];  // Build, Region, Machine, Year, Month, Day, Filesize, Integrity
 
 // Start-up: loads the settings.
 void startUp();
@@ -39,11 +41,18 @@ BiosScan changeBiosDir(const std::string& chosenFolder);
 // Toggles splashDisabled, saves, and returns the new state (true: checked).
 bool toggleSplashDisabled();
 
+// The message of each duplicate pair of `biosPaths`, in the finder's order, names as the file
+// system reports them.
+std::vector<std::string> findDuplicates(const std::vector<std::string>& biosPaths);
+
 // Messages of Find Duplicates over biosPaths, one box each, in order.
 std::vector<std::string> findDuplicatesInList();
 
 // Writes the log of biosPaths.
 void saveLog();
+
+// The "Notice!" text for what Decompose did; empty when all went well.
+std::string decomposeNotice(const DecomposeResult& result);
 
 // Decompose of the image at `path`; the text to show, or empty when all went well.
 std::string decomposeSelected(const std::string& path);

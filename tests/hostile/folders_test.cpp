@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "analysis/biosLog.h"
 #include "analysis/decompose.h"
 #include "analysis/duplicates.h"
 #include "hostileFiles.h"
 #include "testFiles.h"
 #include "ui/biosList.h"
+#include "ui/biosLog.h"
 #include "ui/commands.h"
 #include "ui/settings.h"
 #include "ui/texts.h"
@@ -163,7 +163,7 @@ TEST(HostileFolders, PathsWithBlanksAndCharactersOutsideAscii) {
                                             hostile::join(work, platform::extractorName)));
   const hostile::InFolder in(work);
   const DecomposeResult result = decomposeBios(path);
-  EXPECT_EQ(result.outcome, DecomposeOutcome::Done) << result.message;
+  EXPECT_EQ(result.outcome, DecomposeOutcome::Done) << decomposeNotice(result);
   const std::string folder = hostile::join(work, name);
   for (size_t k = 0; k < image.entries.size(); ++k)
     EXPECT_EQ(hostile::readBytes(hostile::join(folder, image.entries[k].name)),
