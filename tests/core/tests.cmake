@@ -3,7 +3,7 @@
 # The stand-in extractor of one Decompose case.
 add_executable(core_fake_extractor ${CMAKE_CURRENT_LIST_DIR}/fakeExtractor.cpp)
 
-set(coreTests platform hashes imageScan knownDumps image duplicates biosLog decompose settings biosList commands)
+set(coreTests platform hashes imageScan knownDumps knownWording image duplicates biosLog decompose settings biosList commands)
 foreach(name IN LISTS coreTests)
   set(target core_${name}_test)
   add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/${name}_test.cpp)
