@@ -39,9 +39,7 @@ inline constexpr LetterWording regionWordings[] = {
     {'T', "T10K   ", "T10k   "}, {0, "UNKNOWN", "Unknown"},
 };
 inline constexpr LetterWording machineWordings[] = {
-    {'C', "CONSOLE", "Console"},
-    {'D', "DEVELOPMENT", "Development"},
-    {0, "", ""},
+    {'C', "CONSOLE", "Console"}, {'D', "DEVELOPMENT", "Development"}, {0, "", ""},
 };
 
 inline constexpr const char* availableGroup = "Available BIOS:";
