@@ -127,50 +127,6 @@ bool readWhole(const std::string& path, std::string& text, ListError& error) {
   return true;
 }
 
-std::vector<ListError> addKnownDat(KnownTable& table, const std::string& text,
-                                   const std::string& origin) {
-  std::vector<ListError> errors;
-  const platform::XmlReading xml = platform::readXmlElements(text);
-  if (!xml.ok) {
-    errors.push_back({origin, xml.errorLine, ListProblem::BadXml, xml.error});
-    return errors;
-  }
-  if (xml.elements.empty() || xml.elements.front().name != "datafile") {
-    errors.push_back(
-        {origin, xml.elements.empty() ? 0 : xml.elements.front().line, ListProblem::NotDat, ""});
-    return errors;
-  }
-  for (const platform::XmlElement& element : xml.elements) {
-    if (element.name != "rom") continue;
-    KnownDump dump;
-    dump.origin = origin;
-    std::string sizeText, status;
-    for (const auto& [key, value] : element.attributes) {
-      if (key == "name") dump.name = value;
-      if (key == "size") sizeText = value;
-      if (key == "crc") dump.crc32 = value;
-      if (key == "md5") dump.md5 = value;
-      if (key == "sha1") dump.sha1 = value;
-      if (key == "status") status = value;
-    }
-    if (status == "nodump") continue;  // the format's mark for a file nobody has dumped
-    // Lists write file names with folders ("bios/x.bin"): the canonical name is the last part.
-    const size_t slash = dump.name.find_last_of("/\\");
-    if (slash != std::string::npos) dump.name.erase(0, slash + 1);
-    dump.romver = romverFromName(dump.name);
-    if (const std::optional<std::string> bad = settle(dump, sizeText)) {
-      errors.push_back({origin, element.line, ListProblem::BadField, *bad});
-      continue;
-    }
-    if (dump.sha1.empty() && dump.md5.empty() && dump.crc32.empty()) {
-      errors.push_back({origin, element.line, ListProblem::NoHash, ""});
-      continue;
-    }
-    table.dumps.push_back(std::move(dump));
-  }
-  return errors;
-}
-
 // Whether `dumps` holds a row of the same name (or, for rows without a name, the same hashes).
 bool sameName(const std::vector<KnownDump>& dumps, const KnownDump& dump) {
   return std::any_of(dumps.begin(), dumps.end(), [&](const KnownDump& d) {
@@ -217,6 +173,50 @@ std::string romverFromName(const std::string& name) {
     return "";
   return n.substr(4, 4) + static_cast<char>(std::toupper(static_cast<unsigned char>(n[8]))) +
          (development ? 'D' : 'C') + date;
+}
+
+std::vector<ListError> addKnownDat(KnownTable& table, const std::string& text,
+                                   const std::string& origin) {
+  std::vector<ListError> errors;
+  const platform::XmlReading xml = platform::readXmlElements(text);
+  if (!xml.ok) {
+    errors.push_back({origin, xml.errorLine, ListProblem::BadXml, xml.error});
+    return errors;
+  }
+  if (xml.elements.empty() || xml.elements.front().name != "datafile") {
+    errors.push_back(
+        {origin, xml.elements.empty() ? 0 : xml.elements.front().line, ListProblem::NotDat, ""});
+    return errors;
+  }
+  for (const platform::XmlElement& element : xml.elements) {
+    if (element.name != "rom") continue;
+    KnownDump dump;
+    dump.origin = origin;
+    std::string sizeText, status;
+    for (const auto& [key, value] : element.attributes) {
+      if (key == "name") dump.name = value;
+      if (key == "size") sizeText = value;
+      if (key == "crc") dump.crc32 = value;
+      if (key == "md5") dump.md5 = value;
+      if (key == "sha1") dump.sha1 = value;
+      if (key == "status") status = value;
+    }
+    if (status == "nodump") continue;  // the format's mark for a file nobody has dumped
+    // Lists write file names with folders ("bios/x.bin"): the canonical name is the last part.
+    const size_t slash = dump.name.find_last_of("/\\");
+    if (slash != std::string::npos) dump.name.erase(0, slash + 1);
+    dump.romver = romverFromName(dump.name);
+    if (const std::optional<std::string> bad = settle(dump, sizeText)) {
+      errors.push_back({origin, element.line, ListProblem::BadField, *bad});
+      continue;
+    }
+    if (dump.sha1.empty() && dump.md5.empty() && dump.crc32.empty()) {
+      errors.push_back({origin, element.line, ListProblem::NoHash, ""});
+      continue;
+    }
+    table.dumps.push_back(std::move(dump));
+  }
+  return errors;
 }
 
 std::vector<ListError> addKnownCsv(KnownTable& table, const std::string& text,

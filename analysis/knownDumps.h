@@ -58,8 +58,11 @@ std::vector<ListError> addKnownList(KnownTable& table, const std::string& path);
 // error goes to `errors`.
 KnownTable loadKnownTable(const std::vector<std::string>& paths, std::vector<ListError>& errors);
 
-// Rows of CSV text in the table's format (for the built-in data and for CSV lists).
+// Rows of CSV text in the table's format (for the built-in data and for CSV lists), and the
+// "rom" elements of a Logiqx DAT text, each row's romver from its name (romverFromName).
 std::vector<ListError> addKnownCsv(KnownTable& table, const std::string& text,
+                                   const std::string& origin);
+std::vector<ListError> addKnownDat(KnownTable& table, const std::string& text,
                                    const std::string& origin);
 
 // The version record a list's canonical name implies: "ps2-0160a-20011004.bin" and
