@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "analysis/image.h"
 #include "ui/texts.h"
 
 namespace {
@@ -111,4 +112,11 @@ std::string listErrorLine(const ListError& error) {
       break;
   }
   return error.path + (error.line > 0 ? ":" + std::to_string(error.line) : "") + ": " + what;
+}
+
+std::string knownStatusOf(const std::string& path) {
+  const ImageScan scan = scanImageFile(path, MAX_IMAGE_SIZE, true);
+  if (scan.outcome != ScanOutcome::Scanned) return "";
+  return verdictLine(judge(scan.facts, builtinTable())) + "\n" +
+         structureLine(scan.facts.structure);
 }
