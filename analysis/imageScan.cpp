@@ -215,7 +215,10 @@ ImageScan scanImageFile(const std::string& path, uint64_t maxSize, bool besideMd
   errno = 0;
   const FileHandle file = openImageFile(path);
   if (!file) {
-    scan.error = errno;
+    // The Windows calls leave errno alone when the name is not there at all.
+    scan.error = errno != 0                                                   ? errno
+                 : platform::fileExists(path) || platform::folderExists(path) ? 0
+                                                                              : ENOENT;
     return scan;
   }
   const int64_t size = getFileSize(file.get());

@@ -75,7 +75,6 @@ std::optional<std::string> settle(KnownDump& dump, const std::string& sizeText) 
     dump.size = decimal(sizeText);
     if (!dump.size) return "size";
   }
-  if (dump.name.empty()) return "name";
   if (!dump.romver.empty() && dump.romver.size() != VERSION_RECORD_SIZE) return "romver";
   return std::nullopt;
 }
@@ -128,6 +127,54 @@ bool readWhole(const std::string& path, std::string& text, ListError& error) {
   return true;
 }
 
+// Whether `dumps` holds a row of the same name (or, for rows without a name, the same hashes).
+bool sameName(const std::vector<KnownDump>& dumps, const KnownDump& dump) {
+  return std::any_of(dumps.begin(), dumps.end(), [&](const KnownDump& d) {
+    return d.name == dump.name &&
+           (!d.name.empty() || (d.sha1 == dump.sha1 && d.md5 == dump.md5 && d.crc32 == dump.crc32));
+  });
+}
+
+}  // namespace
+
+std::string sha1Hex(const platform::ImageHashes& hashes) {
+  return hexOf(hashes.sha1.data(), hashes.sha1.size());
+}
+std::string md5Hex(const platform::ImageHashes& hashes) {
+  return hexOf(hashes.md5.data(), hashes.md5.size());
+}
+std::string crc32Hex(const platform::ImageHashes& hashes) {
+  const uint8_t bytes[4] = {
+      static_cast<uint8_t>(hashes.crc32 >> 24), static_cast<uint8_t>(hashes.crc32 >> 16),
+      static_cast<uint8_t>(hashes.crc32 >> 8), static_cast<uint8_t>(hashes.crc32)};
+  return hexOf(bytes, 4);
+}
+
+std::string romverFromName(const std::string& name) {
+  // ps2-VVVVr[d]-YYYYMMDD[-HHMMSS][_alt].bin, any letter case.
+  const std::string n = lower(name);
+  auto digits = [&](size_t at, size_t count) {
+    return at + count <= n.size() &&
+           std::all_of(n.begin() + static_cast<std::ptrdiff_t>(at),
+                       n.begin() + static_cast<std::ptrdiff_t>(at + count),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (n.compare(0, 4, "ps2-") != 0 || !digits(4, 4) || n.size() < 9 || n[8] < 'a' || n[8] > 'z')
+    return "";
+  size_t at = 9;
+  const bool development = at < n.size() && n[at] == 'd';
+  if (development) ++at;
+  if (at >= n.size() || n[at] != '-' || !digits(at + 1, 8)) return "";
+  const std::string date = n.substr(at + 1, 8);
+  at += 9;
+  if (at < n.size() && n[at] == '-' && digits(at + 1, 6)) at += 7;
+  if (n.compare(at, std::string::npos, "_alt.bin") != 0 &&
+      n.compare(at, std::string::npos, ".bin") != 0)
+    return "";
+  return n.substr(4, 4) + static_cast<char>(std::toupper(static_cast<unsigned char>(n[8]))) +
+         (development ? 'D' : 'C') + date;
+}
+
 std::vector<ListError> addKnownDat(KnownTable& table, const std::string& text,
                                    const std::string& origin) {
   std::vector<ListError> errors;
@@ -170,51 +217,6 @@ std::vector<ListError> addKnownDat(KnownTable& table, const std::string& text,
     table.dumps.push_back(std::move(dump));
   }
   return errors;
-}
-
-bool sameName(const std::vector<KnownDump>& dumps, const KnownDump& dump) {
-  return std::any_of(dumps.begin(), dumps.end(),
-                     [&](const KnownDump& d) { return d.name == dump.name; });
-}
-
-}  // namespace
-
-std::string sha1Hex(const platform::ImageHashes& hashes) {
-  return hexOf(hashes.sha1.data(), hashes.sha1.size());
-}
-std::string md5Hex(const platform::ImageHashes& hashes) {
-  return hexOf(hashes.md5.data(), hashes.md5.size());
-}
-std::string crc32Hex(const platform::ImageHashes& hashes) {
-  const uint8_t bytes[4] = {
-      static_cast<uint8_t>(hashes.crc32 >> 24), static_cast<uint8_t>(hashes.crc32 >> 16),
-      static_cast<uint8_t>(hashes.crc32 >> 8), static_cast<uint8_t>(hashes.crc32)};
-  return hexOf(bytes, 4);
-}
-
-std::string romverFromName(const std::string& name) {
-  // ps2-VVVVr[d]-YYYYMMDD[-HHMMSS][_alt].bin, any letter case.
-  const std::string n = lower(name);
-  auto digits = [&](size_t at, size_t count) {
-    return at + count <= n.size() &&
-           std::all_of(n.begin() + static_cast<std::ptrdiff_t>(at),
-                       n.begin() + static_cast<std::ptrdiff_t>(at + count),
-                       [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (n.compare(0, 4, "ps2-") != 0 || !digits(4, 4) || n.size() < 9 || n[8] < 'a' || n[8] > 'z')
-    return "";
-  size_t at = 9;
-  const bool development = at < n.size() && n[at] == 'd';
-  if (development) ++at;
-  if (at >= n.size() || n[at] != '-' || !digits(at + 1, 8)) return "";
-  const std::string date = n.substr(at + 1, 8);
-  at += 9;
-  if (at < n.size() && n[at] == '-' && digits(at + 1, 6)) at += 7;
-  if (n.compare(at, std::string::npos, "_alt.bin") != 0 &&
-      n.compare(at, std::string::npos, ".bin") != 0)
-    return "";
-  return n.substr(4, 4) + static_cast<char>(std::toupper(static_cast<unsigned char>(n[8]))) +
-         (development ? 'D' : 'C') + date;
 }
 
 std::vector<ListError> addKnownCsv(KnownTable& table, const std::string& text,

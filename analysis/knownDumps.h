@@ -14,7 +14,7 @@
 struct KnownDump {
   std::string sha1, md5, crc32;  // lower-case hex; empty when the list gives none
   std::optional<uint64_t> size;
-  std::string name;    // the canonical file name the lists use
+  std::string name;    // the canonical file name the lists use; empty when none gives one
   std::string romver;  // the 14 characters of its version record, or empty
   std::vector<std::string> models;
   std::string kind;    // "console", "devkit", "arcade", "other", or empty
@@ -58,8 +58,11 @@ std::vector<ListError> addKnownList(KnownTable& table, const std::string& path);
 // error goes to `errors`.
 KnownTable loadKnownTable(const std::vector<std::string>& paths, std::vector<ListError>& errors);
 
-// Rows of CSV text in the table's format (for the built-in data and for CSV lists).
+// Rows of CSV text in the table's format (for the built-in data and for CSV lists), and the
+// "rom" elements of a Logiqx DAT text, each row's romver from its name (romverFromName).
 std::vector<ListError> addKnownCsv(KnownTable& table, const std::string& text,
+                                   const std::string& origin);
+std::vector<ListError> addKnownDat(KnownTable& table, const std::string& text,
                                    const std::string& origin);
 
 // The version record a list's canonical name implies: "ps2-0160a-20011004.bin" and

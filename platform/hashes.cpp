@@ -1,8 +1,11 @@
 // The hash streams: the three digests of digest.h fed with the same bytes, MD5 optionally on a
-// thread of its own that takes each piece while the caller's thread does the other two.
+// thread of its own. That thread works on copies of the pieces, two at most in line, so the
+// caller goes on (reads the next piece, hashes it with the other two) and MD5, the slowest,
+// never waits for it.
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/digest.h"
 #include "platform/platform.h"
@@ -12,17 +15,30 @@ namespace platform {
 using digest::Digest;
 using digest::Kind;
 
+namespace {
+
+struct Slot {
+  std::vector<uint8_t> copy;
+  const uint8_t* data = nullptr;  // the copy, or the caller's own bytes for a large piece
+  size_t size = 0;
+};
+
+// Pieces up to this size are copied for the MD5 thread; a larger one is waited for instead.
+constexpr size_t largestCopy = 1 << 20;
+
+}  // namespace
+
 struct HashState {
   Digest* sha1 = nullptr;
   Digest* md5 = nullptr;
   Digest* crc32 = nullptr;
-  // The MD5 thread: it feeds `piece` to md5 while `busy`, then clears `busy`.
+  // The MD5 thread takes the slots in turn from `first` while `waiting` is not zero.
   std::thread worker;
   std::mutex lock;
   std::condition_variable wake;
-  const uint8_t* piece = nullptr;
-  size_t pieceSize = 0;
-  bool busy = false, stop = false;
+  Slot slots[2];
+  int first = 0, waiting = 0;
+  bool stop = false;
 };
 
 namespace {
@@ -30,14 +46,22 @@ namespace {
 void runMd5(HashState& state) {
   std::unique_lock<std::mutex> hold(state.lock);
   for (;;) {
-    state.wake.wait(hold, [&] { return state.busy || state.stop; });
-    if (!state.busy) return;
+    state.wake.wait(hold, [&] { return state.waiting > 0 || state.stop; });
+    if (state.waiting == 0) return;
+    const Slot& slot = state.slots[state.first];
     hold.unlock();
-    digest::feedDigest(*state.md5, state.piece, state.pieceSize);
+    digest::feedDigest(*state.md5, slot.data, slot.size);
     hold.lock();
-    state.busy = false;
+    state.first = 1 - state.first;
+    --state.waiting;
     state.wake.notify_all();
   }
+}
+
+// Waits until at most `most` pieces are still in line for MD5.
+void waitForMd5(HashState& state, int most) {
+  std::unique_lock<std::mutex> hold(state.lock);
+  state.wake.wait(hold, [&] { return state.waiting <= most; });
 }
 
 void stopWorker(HashState& state) {
@@ -48,6 +72,21 @@ void stopWorker(HashState& state) {
   }
   state.wake.notify_all();
   state.worker.join();
+}
+
+void giveToMd5(HashState& state, const uint8_t* data, size_t size) {
+  const bool copied = size <= largestCopy;
+  waitForMd5(state, copied ? 1 : 0);
+  // Only this thread adds pieces, so the free slot stays free while it is filled.
+  Slot& slot = state.slots[(state.first + state.waiting) % 2];
+  if (copied) slot.copy.assign(data, data + size);
+  slot.data = copied ? slot.copy.data() : data;
+  slot.size = size;
+  {
+    std::lock_guard<std::mutex> hold(state.lock);
+    ++state.waiting;
+  }
+  state.wake.notify_all();
 }
 
 }  // namespace
@@ -73,28 +112,19 @@ HashStream startHashes(bool besideMd5) {
 
 void addHashes(HashState& state, const uint8_t* data, size_t size) {
   if (size == 0) return;
-  if (!state.worker.joinable()) {
+  const bool beside = state.worker.joinable();
+  if (beside)
+    giveToMd5(state, data, size);
+  else
     digest::feedDigest(*state.md5, data, size);
-  } else {
-    {
-      std::lock_guard<std::mutex> hold(state.lock);
-      state.piece = data;
-      state.pieceSize = size;
-      state.busy = true;
-    }
-    state.wake.notify_all();
-  }
   digest::feedDigest(*state.sha1, data, size);
   digest::feedDigest(*state.crc32, data, size);
-  if (state.worker.joinable()) {
-    // The caller may reuse the piece once this returns: wait for MD5 to be done with it.
-    std::unique_lock<std::mutex> hold(state.lock);
-    state.wake.wait(hold, [&] { return !state.busy; });
-  }
+  // The caller may reuse its bytes once this returns: a piece not copied must be done.
+  if (beside && size > largestCopy) waitForMd5(state, 0);
 }
 
 ImageHashes finishHashes(HashState& state) {
-  stopWorker(state);
+  stopWorker(state);  // the thread empties the line before it ends
   ImageHashes hashes;
   digest::finishDigest(*state.sha1, hashes.sha1.data());
   digest::finishDigest(*state.md5, hashes.md5.data());
