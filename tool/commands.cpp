@@ -12,10 +12,10 @@
 #include <tuple>
 
 #include "analysis/knownDumps.h"
-#include "tool/letters.h"
 #include "tool/moveFile.h"
 #include "tool/scanAll.h"
 #include "tool/walk.h"
+#include "ui/knownWording.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -33,47 +33,11 @@ struct Row {
   bool whole() const { return facts.structure.failed.empty(); }
 };
 
-// The names of the structure check's points, as the rows show them.
-std::string pointName(StructurePoint point) {
-  switch (point) {
-    case StructurePoint::Table:
-      return "table";
-    case StructurePoint::Romdir:
-      return "ROMDIR";
-    case StructurePoint::Extinfo:
-      return "EXTINFO";
-    default:
-      return "entries";
-  }
-}
-
 std::vector<std::string> problemsOf(const Row& row) {
   std::vector<std::string> names;
-  for (StructurePoint point : row.facts.structure.failed) names.push_back(pointName(point));
+  for (StructurePoint point : row.facts.structure.failed)
+    names.push_back(structurePointName(point));
   return names;
-}
-
-std::string listProblemText(const ListError& e) {
-  switch (e.problem) {
-    case ListProblem::CannotOpen:
-      return e.detail;
-    case ListProblem::TooLarge:
-      return "larger than a list of known dumps may be";
-    case ListProblem::BadXml:
-      return "not readable XML: " + e.detail;
-    case ListProblem::NotDat:
-      return "not a Logiqx DAT (no datafile element)";
-    case ListProblem::BadHeader:
-      return "not a list of known dumps (its first line is not the header)";
-    case ListProblem::ColumnCount:
-      return "not as many fields as the header names";
-    case ListProblem::BadQuotes:
-      return "a quoted field that does not end";
-    case ListProblem::BadField:
-      return "a value that cannot be " + e.detail;
-    default:
-      return "a row with no SHA-1, MD5 or CRC-32";
-  }
 }
 
 struct Found {
@@ -86,7 +50,7 @@ KnownTable loadTable(const ToolOptions& options, bool& failed) {
   std::vector<ListError> errors;
   KnownTable table = loadKnownTable(options.known, errors);
   for (const ListError& e : errors)
-    reportFailure(e.line > 0 ? e.path + ":" + std::to_string(e.line) : e.path, listProblemText(e));
+    std::fprintf(stderr, "corvane-tool: %s\n", listErrorLine(e).c_str());
   if (!errors.empty()) failed = true;
   return table;
 }
@@ -151,6 +115,7 @@ Json columnsOf(const Row& row) {
       s.record ? std::optional<std::string>(std::string(s.record->begin(), s.record->end()))
                : std::nullopt;
   auto text = [](const std::string& value) { return value.empty() ? Json(nullptr) : Json(value); };
+  auto name = [](const char* value) { return value ? Json(value) : Json(nullptr); };
   const KnownDump* dump = knownDumpOf(row);
   Json j;
   j["path"] = row.path;
@@ -161,9 +126,9 @@ Json columnsOf(const Row& row) {
   j["romver"] = r ? Json(*r) : Json(nullptr);
   j["version"] = r ? Json(r->substr(0, 2) + "." + r->substr(2, 2)) : Json(nullptr);
   j["region"] = r ? Json(r->substr(4, 1)) : Json(nullptr);
-  j["regionName"] = r ? text(regionName((*r)[4])) : Json(nullptr);
+  j["regionName"] = r ? name(regionName((*r)[4])) : Json(nullptr);
   j["machine"] = r ? Json(r->substr(5, 1)) : Json(nullptr);
-  j["machineName"] = r ? text(machineName((*r)[5])) : Json(nullptr);
+  j["machineName"] = r ? name(machineName((*r)[5])) : Json(nullptr);
   j["date"] =
       r ? Json(r->substr(6, 4) + "-" + r->substr(10, 2) + "-" + r->substr(12, 2)) : Json(nullptr);
   j["entries"] = s.structure.entries;
