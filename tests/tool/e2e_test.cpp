@@ -262,11 +262,19 @@ TEST(ToolScan, FindsEveryImageOfTheTreeAndNothingElse) {
 
 TEST(ToolScan, WithoutRecursionOnlyTheFilesNamed) {
   Collection c;
-  const json rows = parsed(run(c.dir.path, "scan --format json tree/sub tree/a.bin"));
+  // A folder named twice is walked once.
+  const json rows = parsed(run(c.dir.path, "scan --format json tree/sub tree/a.bin tree/sub"));
   std::vector<std::string> paths;
   for (const json& row : rows) paths.push_back(row["path"]);
   EXPECT_EQ(paths,
             (std::vector<std::string>{"tree/a.bin", "tree/sub/B.BIN", "tree/sub/a copy.Bin"}));
+  // Special files named on the command line are passed over too, unopened: no row, no error.
+  // (Wine shows no pipes or devices to a Windows program: it says they are not there.)
+  if (underWine()) return;
+  const Outcome special = run(c.dir.path, "scan --format json tree/pipe.bin tree/zero.bin");
+  EXPECT_EQ(special.status, 0);
+  EXPECT_EQ(special.err, "");
+  EXPECT_EQ(parsed(special), json::array());
 }
 
 TEST(ToolScan, CsvAndTableHoldTheSameRows) {
