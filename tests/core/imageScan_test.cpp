@@ -56,22 +56,34 @@ TEST(StructureCheck, NamesEachFailedPoint) {
     std::function<void(Image&)> change;
     size_t cutTo;  // 0: keep the whole image
     Points failed;
+    const char* hashes;  // SHA-1, MD5, CRC-32 from sha1sum, md5sum and Python's zlib.crc32
   };
   const std::vector<Case> cases = {
-      {"whole", [](Image&) {}, 0, {}},
-      {"cut short in the last module", [](Image&) {}, 0x9000, {StructurePoint::Entries}},
+      {"whole",
+       [](Image&) {},
+       0,
+       {},
+       "09ebd3f3c2e9257155127b8b4c336b42643bc6b8 bc966f807ed3718502a8136ec51cf467 66e36186"},
+      {"cut short in the last module",
+       [](Image&) {},
+       0x9000,
+       {StructurePoint::Entries},
+       "9eb51fbd3ef25bbc882796380be13fbf09b4efff 5d02bc868631bdbb8d598ba5c010343f 2a82c22e"},
       {"ROMDIR one record too long",
        [](Image& i) { i.entries[1].fileSize += 16; },
        0,
-       {StructurePoint::Romdir}},
+       {StructurePoint::Romdir},
+       "7e91c4951ebbf02019275950f792b6c90c8de631 cca8b3d19b2698123031ff3e537abcfc 8b0d8cef"},
       {"ROMDIR renamed",
        [](Image& i) { i.entries[1].name = "ROMDIX"; },
        0,
-       {StructurePoint::Romdir}},
+       {StructurePoint::Romdir},
+       "dfe4b712da7ec9b9ce4294d16dd2df892a1726aa 2869246bd927fa87b6b5d44a783f5212 fdbafb96"},
       {"EXTINFO shorter than the sizes add up to",
        [](Image& i) { i.entries[2].fileSize = 0x10; },
        0,
-       {StructurePoint::Extinfo}},
+       {StructurePoint::Extinfo},
+       "ed2f34ada069b3028833563d3b80786e2efeba93 a7dd8b5f8a0be9f7ebb0f572ee74ec72 83e2a951"},
       {"no EXTINFO, and a module far past the end",
        [](Image& i) {
          i.entries[2].name = "EXTRA";
@@ -79,7 +91,8 @@ TEST(StructureCheck, NamesEachFailedPoint) {
          i.entries[5].content.assign(16, 1);
        },
        0,
-       {StructurePoint::Extinfo, StructurePoint::Entries}},
+       {StructurePoint::Extinfo, StructurePoint::Entries},
+       "8cf9eb48ca4493c9297b6dbade726a264dc4c43f c6ed587375f2f072f64838dcc4c6889e 68809164"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -88,6 +101,8 @@ TEST(StructureCheck, NamesEachFailedPoint) {
     image.imageSize = c.cutTo ? static_cast<uint32_t>(c.cutTo) : image.imageSize;
     const std::vector<uint8_t> bytes = imagegen::build(image);
     const ImageFacts facts = scanImageBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(sha1Hex(facts.hashes) + " " + md5Hex(facts.hashes) + " " + crc32Hex(facts.hashes),
+              c.hashes);
     const StructureCheck& s = facts.structure;
     EXPECT_TRUE(s.tableFound);
     EXPECT_EQ(s.tableOffset, 0x2700u);
@@ -118,6 +133,14 @@ TEST(StructureCheck, WithoutTableOnlyTheTableFails) {
   EXPECT_EQ(std::string(facts.record->begin(), facts.record->end()), "0160AC20011004");
   EXPECT_EQ(facts.recordOffset, 0x3000u);
   EXPECT_TRUE(isImage(facts));
+  EXPECT_EQ(sha1Hex(facts.hashes), "90b8c57add146839eb29834f795ff959eb513fe7");
+  EXPECT_EQ(md5Hex(facts.hashes), "94945f38d32643208b308efac25fa83f");
+  EXPECT_EQ(crc32Hex(facts.hashes), "8058597a");
+  // The record of a known dump without its bytes.
+  const Verdict verdict = judge(facts, builtinTable());
+  EXPECT_EQ(verdict.status, KnownStatus::Altered);
+  ASSERT_EQ(verdict.matches.size(), 1u);
+  EXPECT_EQ(verdict.matches[0].name, "ps2-0160a-20011004.bin");
 
   const std::vector<uint8_t> nothing(0x8000, 0x5A);
   EXPECT_FALSE(isImage(scanImageBytes(nothing.data(), nothing.size())));

@@ -19,3 +19,6 @@ foreach(name IN LISTS coreTests)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/core/${name})
   add_test(NAME core.${name} COMMAND ${target})
 endforeach()
+# The scan, hash and known-dump cases run in seconds, under Wine too.
+set_tests_properties(core.hashes core.imageScan core.knownDumps core.knownWording PROPERTIES
+  TIMEOUT 45)
