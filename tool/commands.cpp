@@ -135,7 +135,7 @@ Json columnsOf(const Row& row) {
   j["complete"] = s.structure.percentHeld;
   j["problems"] = problemsOf(row);
   j["status"] = statusText(row.verdict.status);
-  j["name"] = dump ? Json(dump->name) : Json(nullptr);
+  j["name"] = dump ? text(dump->name) : Json(nullptr);
   j["models"] = dump ? Json(dump->models) : Json::array();
   j["kind"] = dump ? text(dump->kind) : Json(nullptr);
   return j;
@@ -182,6 +182,19 @@ void writeTable(const std::vector<std::vector<std::string>>& lines) {
   }
 }
 
+std::vector<std::string> matchNames(const Row& row) {
+  std::vector<std::string> names;
+  for (const KnownDump& d : row.verdict.matches) names.push_back(dumpLabel(d));
+  return names;
+}
+
+// For people: the known dump's name, or whose record an altered image carries.
+std::string nameColumn(const Row& row) {
+  if (row.verdict.matches.empty()) return "-";
+  const std::string names = joined(matchNames(row), ", ");
+  return row.verdict.status == KnownStatus::Altered ? "record of " + names : names;
+}
+
 int exitStatus(bool failed) { return failed ? 1 : 0; }
 
 }  // namespace
@@ -213,7 +226,7 @@ int scanCommand(const ToolOptions& options) {
           {row.path, std::to_string(row.facts.size), text(j["version"]), text(j["region"]),
            text(j["machine"]), text(j["date"]), std::to_string(row.facts.structure.entries),
            std::to_string(row.facts.structure.percentHeld) + "%",
-           row.whole() ? "-" : joined(problemsOf(row), ","), text(j["status"]), text(j["name"])});
+           row.whole() ? "-" : joined(problemsOf(row), ","), text(j["status"]), nameColumn(row)});
     }
     writeTable(lines);
   }
@@ -226,10 +239,9 @@ int verifyCommand(const ToolOptions& options) {
   for (const Row& row : found.rows) {
     const Verdict& v = row.verdict;
     if (v.status == KnownStatus::Known) {
-      std::printf("OK %s %s\n", row.path.c_str(), v.matches[0].name.c_str());
+      std::printf("OK %s %s\n", row.path.c_str(), dumpLabel(v.matches[0]).c_str());
     } else if (v.status == KnownStatus::Altered) {
-      std::vector<std::string> names;
-      for (const KnownDump& d : v.matches) names.push_back(d.name);
+      const std::vector<std::string> names = matchNames(row);
       std::printf("ALTERED %s (record of %s)\n", row.path.c_str(), joined(names, ", ").c_str());
       allGood = false;
     } else {
