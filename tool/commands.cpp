@@ -333,7 +333,7 @@ int renameCommand(const ToolOptions& options) {
   std::map<std::string, std::string> taken;  // new path -> old path renamed to it in this run
   for (const Row& row : found.rows) {
     const KnownDump* dump = knownDumpOf(row);
-    if (!dump) continue;
+    if (!dump || dump->name.empty()) continue;  // no list names it: no name to give
     const fs::path old(row.path);
     if (old.filename().string() == dump->name) continue;
     std::error_code error;
@@ -382,7 +382,7 @@ int missingCommand(const ToolOptions& options) {
       for (const KnownDump& d : row.verdict.matches) present.insert(keyOf(d));
   for (const KnownDump& d : found.table.dumps) {
     if (present.count(keyOf(d))) continue;
-    std::printf("%s %s %s\n", d.name.c_str(), d.romver.empty() ? "-" : d.romver.c_str(),
+    std::printf("%s %s %s\n", dumpLabel(d).c_str(), d.romver.empty() ? "-" : d.romver.c_str(),
                 d.models.empty() ? "-" : joined(d.models, " ").c_str());
   }
   return exitStatus(found.failed);
@@ -434,13 +434,14 @@ int datCommand(const ToolOptions& options) {
       "\t\t<author>corvane-tool</author>\n"
       "\t</header>\n");
   for (const KnownDump& d : table.dumps) {
-    std::string game = d.name;
+    const std::string file = dumpLabel(d);  // its name, or what stands for one
+    std::string game = file;
     if (game.size() > 4 && game.compare(game.size() - 4, 4, ".bin") == 0)
       game.resize(game.size() - 4);
-    std::string description = d.name;
+    std::string description = file;
     if (!d.romver.empty()) description += " (" + d.romver + ")";
     if (!d.models.empty()) description += " " + joined(d.models, " ");
-    std::string rom = "\t\t<rom name=\"" + xmlEscaped(d.name) + "\"";
+    std::string rom = "\t\t<rom name=\"" + xmlEscaped(file) + "\"";
     if (d.size) rom += " size=\"" + std::to_string(*d.size) + "\"";
     if (!d.crc32.empty()) rom += " crc=\"" + xmlEscaped(d.crc32) + "\"";
     if (!d.md5.empty()) rom += " md5=\"" + xmlEscaped(d.md5) + "\"";
