@@ -216,9 +216,7 @@ ImageScan scanImageFile(const std::string& path, uint64_t maxSize, bool besideMd
   const FileHandle file = openImageFile(path);
   if (!file) {
     // The Windows calls leave errno alone when the name is not there at all.
-    scan.error = errno != 0                                                   ? errno
-                 : platform::fileExists(path) || platform::folderExists(path) ? 0
-                                                                              : ENOENT;
+    scan.error = errno != 0 ? errno : platform::fileNameOf(path).empty() ? ENOENT : 0;
     return scan;
   }
   const int64_t size = getFileSize(file.get());

@@ -5,6 +5,9 @@
 #include "analysis/imageScan.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -189,6 +192,13 @@ TEST(ImageScan, OutcomesOfFiles) {
   EXPECT_EQ(scan.outcome, ScanOutcome::CannotOpen);
   EXPECT_EQ(scan.error, ENOENT);
   EXPECT_EQ(scanImageFile(dir.str(), MAX_IMAGE_SIZE).outcome, ScanOutcome::CannotOpen);
+#ifndef _WIN32
+  // A named pipe with no writer is refused at once rather than waited on.
+  ASSERT_EQ(mkfifo((dir / "pipe.bin").string().c_str(), 0600), 0);
+  scan = scanImageFile((dir / "pipe.bin").string(), MAX_IMAGE_SIZE);
+  EXPECT_EQ(scan.outcome, ScanOutcome::CannotOpen);
+  EXPECT_EQ(scan.error, 0);
+#endif
   scan = scanImageFile((dir / "image.bin").string(), image.size() - 1);
   EXPECT_EQ(scan.outcome, ScanOutcome::TooLarge);
   EXPECT_EQ(scan.facts.size, image.size());
