@@ -64,6 +64,7 @@ class SplashWindow : public QDialog {
 
  public:
   SplashWindow();
+  StartView next;  // the start-up step after the splash, set when it closes
 
  public slots:
   void reject() override;  // Escape and close requests are ignored
