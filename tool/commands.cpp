@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "analysis/knownDumps.h"
+#include "corvane_version.h"
 #include "tool/moveFile.h"
 #include "tool/scanAll.h"
 #include "tool/walk.h"

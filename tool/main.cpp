@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "corvane_version.h"
 #include "tool/commands.h"
 
 namespace {
