@@ -10,6 +10,7 @@ packages=(
   wine wine32:i386 fonts-wine
   xvfb xauth xdotool imagemagick
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+  python3 dpkg-dev file lintian desktop-file-utils appstream help2man man-db bsdextrautils unzip
 )
 
 need_i386=0
