@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
-  googletest libgtest-dev libbenchmark-dev libxxhash-dev
+  googletest libgtest-dev libbenchmark-dev libxxhash-dev libssl-dev zlib1g-dev libexpat1-dev
   g++-mingw-w64-i686
   wine wine32:i386 fonts-wine
   xvfb xauth xdotool imagemagick
