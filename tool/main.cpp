@@ -26,6 +26,8 @@ void addKnown(CLI::App& command, ToolOptions& options) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Identifies, checks and renames PS2 BIOS images of a collection.", "corvane-tool"};
+  // "/x" is a path, never an option, on Windows too (subcommands inherit this).
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", "corvane-tool " CORVANE_VERSION);
   app.require_subcommand(1, 1);
   ToolOptions options;
