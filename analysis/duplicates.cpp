@@ -11,7 +11,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <new>
 
 #include "analysis/image.h"
 #include "analysis/imageFile.h"
@@ -78,22 +77,15 @@ FileHandle reopen(const std::string& path, uint64_t size) {
   return file;
 }
 
-// Page-aligned: the kernel copies into a buffer that starts off a page boundary at a fraction
-// of its speed on some processors.
-struct PageAligned {
-  static constexpr std::align_val_t page{4096};
-  void operator()(uint8_t* p) const { ::operator delete[](p, page); }
-};
-
 // Buffers of one piece each; class k of a split keeps its piece in buffer k. Each grows only
 // when a longer piece needs it, so that the small first pieces of many files stay small.
 struct Buffers {
-  std::vector<std::unique_ptr<uint8_t[], PageAligned>> pieces;
+  std::vector<PageAlignedBytes> pieces;
   std::vector<size_t> lengths;
   uint8_t* get(size_t k, size_t length) {
     if (pieces.size() <= k) pieces.resize(k + 1), lengths.resize(k + 1);
     if (lengths[k] < length) {
-      pieces[k].reset(static_cast<uint8_t*>(::operator new[](length, PageAligned::page)));
+      pieces[k] = newPageAligned(length);
       lengths[k] = length;
     }
     return pieces[k].get();
