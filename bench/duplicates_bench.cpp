@@ -4,7 +4,8 @@
 // they are installed), median of several runs on a warm page cache, and printed as a ratio to
 // the floor. Every tool's classes of identical files are checked against the pairwise method
 // (every ordered pair of equal-sized files compared byte for byte), and so are the finder's
-// ordered pairs.
+// ordered pairs. The finder's own time inside its run is printed too: a C++ program's start
+// (loading the C++ runtime) costs about a millisecond that a C program like jdupes does not pay.
 //   duplicates_bench [runs]
 #include <fcntl.h>
 #include <spawn.h>
@@ -142,6 +143,7 @@ Classes classesOfBlocks(const std::string& text) {
   std::istringstream in(text);
   for (std::string line;;) {
     const bool more = static_cast<bool>(std::getline(in, line));
+    if (more && !line.empty() && line[0] == '#') continue;  // this program's own note of its time
     if (!more || line.empty()) {
       if (current.size() > 1) classes.insert(current);
       current.clear();
@@ -185,6 +187,7 @@ std::string readText(const fs::path& path) {
 
 struct Run {
   double ms = 0;
+  double workMs = 0;  // what the program says its work took, when it says so
   bool ok = false;
 };
 
@@ -223,9 +226,18 @@ Run timed(const std::vector<std::string>& args, const std::string& out, const fs
   Run warm = runOnce(args, out, cwd);
   if (!warm.ok) return warm;
   std::vector<Run> all;
-  for (int k = 0; k < runs; ++k) all.push_back(runOnce(args, out, cwd));
+  std::vector<double> work;
+  for (int k = 0; k < runs; ++k) {
+    all.push_back(runOnce(args, out, cwd));
+    const std::string text = out.empty() ? "" : readText(out);
+    const size_t at = text.find("# work ");
+    if (at != std::string::npos) work.push_back(std::atof(text.c_str() + at + 7));
+  }
   std::sort(all.begin(), all.end(), [](const Run& a, const Run& b) { return a.ms < b.ms; });
-  return all[all.size() / 2];
+  Run median = all[all.size() / 2];
+  std::sort(work.begin(), work.end());
+  if (!work.empty()) median.workMs = work[work.size() / 2];
+  return median;
 }
 
 bool installed(const std::string& tool) {
@@ -244,10 +256,15 @@ int main(int argc, char** argv) {
   // Child mode: the finder as a program of its own, printing its classes like jdupes does.
   if (argc == 3 && std::strcmp(argv[1], "--find") == 0) {
     const std::vector<std::string> list = listOf(argv[2]);
-    for (const std::vector<size_t>& group : findDuplicateGroups(list)) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<std::vector<size_t>> groups = findDuplicateGroups(list);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    for (const std::vector<size_t>& group : groups) {
       for (size_t k : group) std::printf("%s\n", list[k].c_str());
       std::printf("\n");
     }
+    std::printf("# work %.3f ms\n", ms);
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
@@ -333,6 +350,9 @@ int main(int argc, char** argv) {
                   !run.ok ? "FAILED"
                   : same  ? "same classes"
                           : ("OTHER CLASSES: " + describe(got)).c_str());
+      if (run.workMs > 0)
+        std::printf("  %-8s %8.2f ms  %.3fx  (its finding alone, without the program's start)\n",
+                    "", run.workMs, floor.ms > 0 ? run.workMs / floor.ms : 0.0);
     }
   }
   fs::remove_all(root);
