@@ -41,10 +41,14 @@ startOnce() {
   printf '[corvane]\nscreen=true\nbiosdir=%s/\n' "$folder" >"$run/set.ini"
   local start pid
   start=$(now_ms)
-  (cd "$run" && exec "./$(basename "$program")") 2>/dev/null &
+  (cd "$run" && exec "./$(basename "$program")") 2>"$work/stderr" &
   pid=$!
   until xdotool search --onlyvisible --pid "$pid" --name '^Corvane$' >/dev/null 2>&1; do
-    kill -0 "$pid" 2>/dev/null || { echo "startup_qt: corvane ended before showing its window" >&2; exit 1; }
+    kill -0 "$pid" 2>/dev/null || {
+      echo "startup_qt: $(basename "$program") ended before showing its window:" >&2
+      tail -n 5 "$work/stderr" >&2
+      exit 1
+    }
   done
   echo $(( $(now_ms) - start ))
   kill "$pid" && wait "$pid" 2>/dev/null || true
@@ -52,11 +56,18 @@ startOnce() {
 
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
-startOnce "$samples" >/dev/null  # warms the file cache and the fonts
-onSamples=$(for _ in $(seq "$runs"); do startOnce "$samples"; done | median)
-onEmpty=$(for _ in $(seq "$runs"); do startOnce "$work/empty"; done | median)
+# Warm the file cache and the fonts; then the three starts take turns, so that a change in the
+# machine's load weighs on all three alike.
+startOnce "$samples" >/dev/null
 startOnce "$work/empty" "$emptyWindow" >/dev/null
-floor=$(for _ in $(seq "$runs"); do startOnce "$work/empty" "$emptyWindow"; done | median)
+for _ in $(seq "$runs"); do
+  startOnce "$samples" >>"$work/samples.ms"
+  startOnce "$work/empty" >>"$work/empty.ms"
+  startOnce "$work/empty" "$emptyWindow" >>"$work/floor.ms"
+done
+onSamples=$(median <"$work/samples.ms")
+onEmpty=$(median <"$work/empty.ms")
+floor=$(median <"$work/floor.ms")
 echo "corvane (Qt) start-up to the shown main window, splash disabled, median of $runs runs:"
 awk -v s="$onSamples" -v e="$onEmpty" -v f="$floor" -v b="$budget_ms" 'BEGIN {
   printf "  sample folder  %4d ms   %.2f of the %d ms budget\n", s, s / b, b

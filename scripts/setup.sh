@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-i686
   wine wine32:i386 fonts-wine
   xvfb xauth xdotool imagemagick
-  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libfontconfig-dev
 )
 # The duplicate finders a user might pick instead: only bench/duplicates_bench runs them.
 if [ "${1:-}" = "--bench" ]; then
