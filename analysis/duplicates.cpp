@@ -14,8 +14,6 @@
 
 #include "analysis/image.h"
 #include "analysis/imageFile.h"
-#include "platform/platform.h"
-#include "ui/texts.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -197,12 +195,6 @@ void compareFilesOfSize(const std::vector<std::string>& paths, const std::vector
   }
 }
 
-std::string nameOf(const std::string& path) {
-  std::string name = platform::fileNameOf(path);
-  if (name.empty()) name = path.substr(path.find_last_of("/\\") + 1);
-  return name;
-}
-
 }  // namespace
 
 std::vector<std::vector<size_t>> findDuplicateGroups(const std::vector<std::string>& biosPaths) {
@@ -244,12 +236,4 @@ std::vector<DuplicatePair> findDuplicatePairs(const std::vector<std::string>& bi
       for (size_t j : *groupOf[i])
         if (j != i) pairs.push_back({i, j});
   return pairs;
-}
-
-std::vector<std::string> findDuplicates(const std::vector<std::string>& biosPaths) {
-  std::vector<std::string> messages;
-  for (const DuplicatePair& pair : findDuplicatePairs(biosPaths))
-    messages.push_back(texts::fill(texts::duplicateFirstFormat, nameOf(biosPaths[pair.i])) +
-                       texts::fill(texts::duplicateSecondFormat, nameOf(biosPaths[pair.j])));
-  return messages;
 }

@@ -11,18 +11,12 @@
 
 #include "analysis/imageFile.h"
 #include "platform/platform.h"
-#include "ui/texts.h"
 
 namespace {
 
 constexpr size_t recordToMarker = 16;  // the record starts this far before its marker
 constexpr size_t markerSize = 8;
 constexpr size_t pieceSize = 64 * 1024;
-
-const texts::LetterWording& wordingOf(const texts::LetterWording* table, uint8_t byte) {
-  while (table->letter != 0 && static_cast<uint8_t>(table->letter) != byte) ++table;
-  return *table;
-}
 
 }  // namespace
 
@@ -152,8 +146,8 @@ std::optional<size_t> findVersionRecord(const uint8_t* buffer, size_t size) {
   return std::nullopt;
 }
 
-BiosInfo decodeVersionRecord(const uint8_t* buffer, size_t recordOffset, size_t size,
-                             uint64_t fileSize, Wording wording) {
+VersionRecord decodeVersionRecord(const uint8_t* buffer, size_t recordOffset, size_t size,
+                                  uint64_t fileSize) {
   auto byteAt = [&](size_t k) -> uint8_t {
     return recordOffset + k < size && recordOffset + k >= recordOffset ? buffer[recordOffset + k]
                                                                        : 0;
@@ -165,21 +159,20 @@ BiosInfo decodeVersionRecord(const uint8_t* buffer, size_t recordOffset, size_t 
       if (const uint8_t b = byteAt(k)) out += static_cast<char>(b);
     return out;
   };
-  BiosInfo info;
-  info.Build = text({0, 1}) + "." + text({2, 3});
-  const texts::LetterWording& region = wordingOf(texts::regionWordings, byteAt(4));
-  const texts::LetterWording& machine = wordingOf(texts::machineWordings, byteAt(5));
-  info.Region = wording == Wording::Panel ? region.panel : region.log;
-  info.Machine = wording == Wording::Panel ? machine.panel : machine.log;
-  info.Year = text({6, 7, 8, 9});
-  info.Month = text({10, 11});
-  info.Day = text({12, 13});
-  info.Filesize = std::to_string(fileSize);
-  info.Integrity = std::to_string(fileSize * 100 / MAX_IMAGE_SIZE) + "%";
-  return info;
+  VersionRecord record;
+  record.buildHigh = text({0, 1});
+  record.buildLow = text({2, 3});
+  record.region = static_cast<char>(byteAt(4));
+  record.machine = static_cast<char>(byteAt(5));
+  record.year = text({6, 7, 8, 9});
+  record.month = text({10, 11});
+  record.day = text({12, 13});
+  record.fileSize = fileSize;
+  record.integrity = fileSize * 100 / MAX_IMAGE_SIZE;
+  return record;
 }
 
-Identification identifyImage(const std::string& path, Wording wording) {
+Identification identifyImage(const std::string& path) {
   Identification result;
   const FileHandle file = openImageFile(path);
   if (!file) return result;  // CannotOpen
@@ -209,8 +202,7 @@ Identification identifyImage(const std::string& path, Wording wording) {
     const size_t windowSize = carried + wanted;
     if (const std::optional<size_t> record = findVersionRecord(window, windowSize)) {
       result.outcome = IdentifyOutcome::Identified;
-      result.info =
-          decodeVersionRecord(window, *record, windowSize, static_cast<uint64_t>(size), wording);
+      result.record = decodeVersionRecord(window, *record, windowSize, static_cast<uint64_t>(size));
       return result;
     }
     carried = std::min(windowSize, kept);

@@ -69,11 +69,11 @@ void BM_Identify(benchmark::State& state) {
   const IdentifyOutcome expected =
       placement == None ? IdentifyOutcome::NotBios : IdentifyOutcome::Identified;
   for (auto _ : state) {
-    const Identification found = identifyImage(paths[placement], Wording::Panel);
+    const Identification found = identifyImage(paths[placement]);
     if (found.outcome != expected ||
-        (expected == IdentifyOutcome::Identified && found.info.Build != "01.20"))
+        (expected == IdentifyOutcome::Identified && found.record.buildLow != "20"))
       state.SkipWithError("wrong identification");
-    benchmark::DoNotOptimize(found.info.Build.data());
+    benchmark::DoNotOptimize(found.record.buildHigh.data());
   }
 }
 

@@ -8,6 +8,7 @@
 #include "analysis/image.h"
 #include "coreTest.h"
 #include "testFiles.h"
+#include "ui/commands.h"
 
 namespace {
 
