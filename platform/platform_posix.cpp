@@ -48,9 +48,9 @@ std::string folderOf(const std::string& path) {
 
 bool statOf(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info) == 0; }
 
-// A descriptor of the regular file at `path` for reading, or -1 (errno says why; EINVAL for
-// anything but a regular file). Without O_NONBLOCK, opening a pipe waits for a writer; the
-// check is made on what was opened, so nothing can be swapped in between.
+// A descriptor of the regular file at `path` for reading, or -1: errno says why the open
+// failed, and is left alone for anything but a regular file. Without O_NONBLOCK, opening a pipe
+// waits for a writer; the check is made on what was opened, so nothing can be swapped in between.
 int openRegular(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -59,7 +59,6 @@ int openRegular(const std::string& path) {
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
       ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
-    errno = EINVAL;
     return -1;
   }
   return fd;
@@ -69,6 +68,7 @@ int openRegular(const std::string& path) {
 bool readWhole(const std::string& path, std::string& content, bool& missing) {
   missing = false;
   content.clear();
+  errno = 0;
   const int fd = openRegular(path);
   if (fd < 0) {
     missing = errno == ENOENT;

@@ -100,11 +100,49 @@ inline constexpr const char* creditsGroup = "Credits:";
 // The four credit lines of the About window; each fits its label there (the second is the
 // narrowest, 61 dialog units). The last names the program's version.
 inline constexpr const char* credits[4] = {
-    "By the Corvane team",
-    "Thanks, testers!",
-    "Hosted by example.org",
-    "Corvane " CORVANE_VERSION,
+    "By the Corvane team", "Thanks, testers!", "Hosted by example.org",
+    ("Corvane " CORVANE_VERSION),  // parenthesised: one element, not a missing comma
 };
 inline constexpr const char* okText = "OK";
+
+// The known-dump outputs (verdict, structure, lists); the panel and the log keep the tables
+// above. Region and machine letters seen in real version records, with a stated meaning.
+namespace known {
+struct LetterName {
+  char letter;
+  const char* name;
+};
+inline constexpr LetterName regionNames[] = {
+    {'J', "Japan"}, {'A', "America"}, {'E', "Europe"}, {'H', "Asia"},
+    {'C', "China"}, {'T', "T10K"},    {0, nullptr},
+};
+inline constexpr LetterName machineNames[] = {{'C', "Console"}, {'D', "Development"}, {0, nullptr}};
+
+inline constexpr const char* knownFormat = "Known dump: %s";
+inline constexpr const char* alteredFormat = "Altered: the record of %s, not its bytes";
+inline constexpr const char* unknownText = "Unknown: neither its bytes nor its record are known";
+inline constexpr const char* unnamedFormat = "md5 %s";  // a known dump that no list names
+inline constexpr const char* wholeFormat = "%s entries, whole";
+inline constexpr const char* incompleteFormat = "%s entries, %s held, not whole: %s";
+inline constexpr const char* noTableText = "No directory table";
+// The structure check's points, as named in its outputs.
+inline constexpr const char* tablePoint = "table";
+inline constexpr const char* romdirPoint = "ROMDIR";
+inline constexpr const char* extinfoPoint = "EXTINFO";
+inline constexpr const char* entriesPoint = "entries";
+
+// What is wrong with a list of known dumps.
+inline constexpr const char* listCannotOpenFormat = "cannot be read: %s";
+inline constexpr const char* listTooLargeText = "larger than 64 MiB";
+inline constexpr const char* listBadXmlFormat = "not well-formed XML: %s";
+inline constexpr const char* listNotDatText = "not a Logiqx datafile";
+inline constexpr const char* listBadHeaderText =
+    "not a known-dumps list: the first line must be "
+    "\"sha1,md5,crc32,size,name,romver,models,kind,sources,note\"";
+inline constexpr const char* listColumnCountText = "not 10 fields";
+inline constexpr const char* listBadQuotesText = "a quoted field does not end";
+inline constexpr const char* listBadFieldFormat = "bad %s";
+inline constexpr const char* listNoHashText = "no SHA-1, MD5 or CRC-32";
+}  // namespace known
 
 }  // namespace texts

@@ -269,6 +269,7 @@ class GuiQt : public QObject {
   void findDuplicates();
   void decompose();
   void aboutWindow();
+  void knownStatusLine();
 };
 
 // Every case starts from a case folder without settings, log or images.
@@ -735,6 +736,12 @@ void GuiQt::decompose() {
   } failures[] = {
       {[&] {
          fs::remove_all(out);
+         testfiles::writeBytes(biosFolder() / "japan.bin", std::vector<uint8_t>(0x40000, 0));
+       },
+       "Error 7: japan.bin could not be taken apart completely!\n\nNothing was extracted.",
+       "the extractor finds no table: its empty folder is removed"},
+      {[&] {
+         fs::remove_all(out);
          testfiles::writeText(out, "a file of the user");
        },
        "Error 6: Cannot use folder japan.bin!", "a file has the folder's name"},
@@ -808,6 +815,41 @@ void GuiQt::aboutWindow() {
   QVERIFY(about != nullptr);
   delete window.window.data();
   QVERIFY(about.isNull());
+}
+
+void GuiQt::knownStatusLine() {
+  // Below the panel, for the selected image: the verdict from the built-in table and whether
+  // the file is whole. Synthetic images never have a known dump's bytes.
+  writeImage(biosFolder() / "japan.bin", image("0100JC20000117", 0x40000));
+  writeImage(biosFolder() / "cut.bin", image("0160AC20011004", 0x10000));
+  imagegen::Image recordOnly;
+  recordOnly.terminator = false;
+  recordOnly.versions = {{0x100, "0190HC20020207"}};
+  recordOnly.imageSize = 0x1000;
+  writeImage(biosFolder() / "bare.bin", recordOnly);
+  const struct {
+    const char* file;
+    const char* status;
+  } rows[] = {
+      {"japan.bin",
+       "Altered: the record of ps2-0100j-20000117.bin, not its bytes\n9 entries, whole"},
+      {"cut.bin",
+       "Altered: the record of ps2-0160a-20011004.bin, not its bytes\n9 entries, 70% "
+       "held, not whole: entries"},
+      {"bare.bin", "Unknown: neither its bytes nor its record are known\nNo directory table"},
+  };
+  OpenWindow window;
+  startOn(window, biosFolder());
+  auto* status = window->findChild<QLabel*>("knownStatus");
+  QVERIFY(status != nullptr);
+  QCOMPARE(status->text(), QString());
+  for (const auto& row : rows) {
+    clickItem(window, row.file);
+    QCOMPARE(status->text(), QString(row.status));
+  }
+  // The panel's own texts are as they were.
+  QCOMPARE(fieldTexts(window),
+           QStringList({"01.90", "UNKNOWN", "CONSOLE", "2002", "02", "07", "4096", "0%"}));
 }
 
 QTEST_MAIN(GuiQt)

@@ -39,6 +39,7 @@ class MainWindow : public QMainWindow {
 
   QListWidget* biosList;
   QLineEdit* fields[panelFieldCount];
+  QLabel* knownStatus;  // below the panel: known dump or not, whole or not
   QAction* decomposeAction;
   QAction* splashDisableAction;
 };
