@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tarvexTexts.h"
+
 RomFatEntry romfat[MAX_ROMFAT_ENTRIES];
 int16_t numFileFound;
 FILE* psromfile;
@@ -42,7 +44,7 @@ void parseDir() {
   while (readRecord(romfat[0]) && !isReset(romfat[0])) {
   }
   if (!isReset(romfat[0])) {
-    std::fputs("Error : Unable to locate TARVEX structure in file\n", conOut);
+    std::fputs(tarvextexts::noTable, conOut);
     return;
   }
   uint32_t currentFileOffset = 0;

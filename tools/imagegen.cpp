@@ -57,7 +57,8 @@ std::vector<uint8_t> seededBytes(uint32_t seed, size_t count) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     z ^= z >> 31;
-    for (size_t b = 0; b < 8 && k + b < count; ++b) bytes[k + b] = static_cast<uint8_t>(z >> (8 * b));
+    for (size_t b = 0; b < 8 && k + b < count; ++b)
+      bytes[k + b] = static_cast<uint8_t>(z >> (8 * b));
   }
   return bytes;
 }
@@ -102,22 +103,18 @@ std::vector<uint8_t> build(const Image& image) {
 
 std::vector<uint8_t> expectedFile(const Image& image, size_t index) {
   const std::vector<uint8_t> bytes = build(image);
-  const uint32_t offset = fileOffsets(image.entries)[index];
-  const uint32_t size = image.entries[index].fileSize;
-  std::vector<uint8_t> out(size, 0);
-  if (offset < bytes.size()) {
-    const size_t have = std::min<size_t>(size, bytes.size() - offset);
-    if (have > 0) std::memcpy(out.data(), bytes.data() + offset, have);
-  }
-  return out;
+  const uint64_t offset = fileOffsets(image.entries)[index];
+  const uint64_t end = std::min<uint64_t>(offset + image.entries[index].fileSize, bytes.size());
+  if (offset >= end) return {};
+  return std::vector<uint8_t>(bytes.begin() + static_cast<long>(offset),
+                              bytes.begin() + static_cast<long>(end));
 }
 
 Image realistic(const std::string& versionText, const std::vector<uint32_t>& moduleSizes,
                 uint32_t totalSize, MarkerForm form, uint32_t seed) {
-  static const char* const moduleNames[] = {"IOPBOOT", "EELOAD",   "SYSMEM",  "LOADCORE",
-                                            "EXCEPMAN", "INTRMANP", "SSBUSC",  "DMACMAN",
-                                            "TIMRMAN",  "SYSCLIB",  "HEAPLIB", "OSDSYS",
-                                            "THREADMAN", "VBLANK",  "IOMAN",   "MODLOAD"};
+  static const char* const moduleNames[] = {
+      "IOPBOOT", "EELOAD",  "SYSMEM",  "LOADCORE", "EXCEPMAN",  "INTRMANP", "SSBUSC", "DMACMAN",
+      "TIMRMAN", "SYSCLIB", "HEAPLIB", "OSDSYS",   "THREADMAN", "VBLANK",   "IOMAN",  "MODLOAD"};
   Image image;
   const uint32_t tableOffset = 0x2700;
   image.tableOffset = tableOffset;
@@ -133,8 +130,11 @@ Image realistic(const std::string& versionText, const std::vector<uint32_t>& mod
   image.entries.push_back({"ROMVER", static_cast<uint32_t>(romver.size()), 0, romver, 0});
   for (size_t k = 0; k < moduleSizes.size(); ++k) {
     const std::string name = moduleNames[k % (sizeof moduleNames / sizeof *moduleNames)];
-    image.entries.push_back({name, moduleSizes[k], static_cast<uint16_t>(k % 3 ? 0x10 : 0),
-                             {}, seed + 10 + static_cast<uint32_t>(k)});
+    image.entries.push_back({name,
+                             moduleSizes[k],
+                             static_cast<uint16_t>(k % 3 ? 0x10 : 0),
+                             {},
+                             seed + 10 + static_cast<uint32_t>(k)});
     if (k % 3 == 1) image.entries.push_back({"-", 0x400, 0, {}, seed + 100});
   }
   image.entries[1].fileSize = static_cast<uint32_t>(16 * (image.entries.size() + 1));
@@ -156,8 +156,8 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 void writeSamples(const std::string& folder) {
   std::filesystem::create_directories(folder);
   const std::string dir = folder + "/";
-  const std::vector<uint32_t> modules = {0x3200, 0x8001, 0x1100, 0x6000, 0x2F0A, 0x4000, 0x10000,
-                                         0x977, 0x1800, 0x30000};
+  const std::vector<uint32_t> modules = {0x3200, 0x8001,  0x1100, 0x6000, 0x2F0A,
+                                         0x4000, 0x10000, 0x977,  0x1800, 0x30000};
   struct Sample {
     const char* file;
     const char* version;
@@ -177,8 +177,8 @@ void writeSamples(const std::string& folder) {
     seed += 1000;
   }
   // A byte-identical copy of the first image.
-  writeFile(dir + "japan-0100-copy.bin", build(realistic(samples[0].version, modules, samples[0].size,
-                                                         samples[0].form, 3)));
+  writeFile(dir + "japan-0100-copy.bin",
+            build(realistic(samples[0].version, modules, samples[0].size, samples[0].form, 3)));
   const std::string notes = "Not a BIOS image: a note kept in the folder by mistake.\r\n";
   writeFile(dir + "readme-not-a-bios.bin", std::vector<uint8_t>(notes.begin(), notes.end()));
 }
