@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,16 @@ bool writtenBefore(const std::string& name) {
   for (const std::string& earlier : namesWritten)
     if (sameIgnoringAsciiCase(earlier, name)) return true;
   return false;
+}
+
+// Why `path` could not be opened as an image, where the opener left no reason of its own.
+int notAnImage(const char* path) {
+  if (platform::folderExists(path)) return EISDIR;
+  // The C++ library of the Windows build does not see pipes and devices under Wine.
+  std::error_code ec;
+  const bool missing =
+      std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found;
+  return missing && !platform::fileExists(path) ? ENOENT : EINVAL;
 }
 
 }  // namespace
@@ -113,7 +124,7 @@ bool extract(const char* fileName) {
   psromfile = platform::openRegularFile(fileName);
   if (!psromfile) {
     int error = errno;
-    if (error == 0) error = platform::folderExists(fileName) ? EISDIR : EINVAL;
+    if (error == 0) error = notAnImage(fileName);
     reportError(openFailedPrefix, error);
     return false;
   }

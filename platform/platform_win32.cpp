@@ -163,8 +163,9 @@ int createNew(const std::string& path) {
   return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
-// Copies up to `size` bytes of `in` from `offset` into `out`, then closes `out`; each write is
-// checked, so a full disk is seen even where closing a stream would not report it. Removes
+// Copies up to `size` bytes of `in` from `offset` into `out`, then closes `out`. Nothing is
+// buffered and each write is checked, so a full disk is seen even where closing a stream would
+// not report it. Removes
 // `path` again when that fails. 0 or the errno code.
 int fillNew(int out, const std::string& path, std::FILE* in, uint64_t offset, uint64_t size,
             uint64_t& copied) {
@@ -178,12 +179,20 @@ int fillNew(int out, const std::string& path, std::FILE* in, uint64_t offset, ui
       if (std::ferror(in)) error = errno ? errno : EIO;
       break;
     }
+    // WriteFile itself, since the C runtime's write does not always give a full disk's errno
+    // (under Wine a write that fills the disk part way reads as EINVAL).
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(out));
     for (size_t put = 0; put < got && error == 0;) {
-      const int done = _write(out, piece.data() + put, static_cast<unsigned>(got - put));
-      if (done <= 0)
-        error = done < 0 ? errno : ENOSPC;
-      else
-        put += static_cast<size_t>(done);
+      DWORD done = 0;
+      if (!WriteFile(handle, piece.data() + put, static_cast<DWORD>(got - put), &done, nullptr)) {
+        const DWORD system = GetLastError();
+        error = system == ERROR_ACCESS_DENIED                                   ? EACCES
+                : system == ERROR_DISK_FULL || system == ERROR_HANDLE_DISK_FULL ? ENOSPC
+                                                                                : EIO;
+      } else if (done == 0) {
+        error = ENOSPC;
+      }
+      put += done;
     }
     if (error == 0) copied += got;
   }

@@ -309,7 +309,10 @@ TEST(HostileTarvex, ImageFilesOfEveryKind) {
     if (big.entries[k].name != "-")
       bigList += listLine(big.entries[k].name, offsets[k], big.entries[k].fileSize);
   const std::vector<uint8_t> misaligned = imagegen::build(table({{"RESET", 0x20}, {"B", 4}}, 0x44));
-  const std::string refused = "open ps2 rom file failed: Invalid argument\n";
+  // Wine's file system does not show a pipe or a device to Windows programs at all, so there
+  // tarvex.exe reports such an image as missing.
+  const std::string refused = underWine() ? "open ps2 rom file failed: No such file or directory\n"
+                                          : "open ps2 rom file failed: Invalid argument\n";
   const std::vector<Row> rows = {
       {"a missing file",
        Missing,
