@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-i686
   wine wine32:i386 fonts-wine
   xvfb xauth xdotool imagemagick
-  util-linux coreutils
+  util-linux coreutils tar time
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
 )
 
