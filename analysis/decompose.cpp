@@ -5,7 +5,6 @@
 
 #include "analysis/imageFile.h"
 #include "platform/platform.h"
-#include "ui/texts.h"
 
 namespace {
 
@@ -58,25 +57,7 @@ struct Copy {
   }
 };
 
-DecomposeResult outcome(DecomposeOutcome kind, const std::string& folder) {
-  DecomposeResult result;
-  result.outcome = kind;
-  result.folder = folder;
-  switch (kind) {
-    case DecomposeOutcome::Done:
-      break;
-    case DecomposeOutcome::ExtractorNotFound:
-      result.message = texts::fill(texts::error5Format, platform::extractorName);
-      break;
-    case DecomposeOutcome::CannotUseFolder:
-      result.message = texts::fill(texts::error6Format, folder);
-      break;
-    case DecomposeOutcome::ImageMissing:
-      result.message = texts::error3;
-      break;
-  }
-  return result;
-}
+DecomposeResult outcome(DecomposeOutcome kind, const std::string& folder) { return {kind, folder}; }
 
 }  // namespace
 

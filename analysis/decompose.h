@@ -6,15 +6,14 @@
 
 enum class DecomposeOutcome {
   Done,               // the extractor ran in the folder
-  ExtractorNotFound,  // "Error 5": no extractor found, or it could not be started
-  CannotUseFolder,    // "Error 6": the folder cannot be created or used, or holds foreign files
-  ImageMissing,       // "Error 3": the image is gone since the scan; nothing was done
+  ExtractorNotFound,  // no extractor found, or it could not be started
+  CannotUseFolder,    // the folder cannot be created or used, or holds foreign files
+  ImageMissing,       // the image is gone since the scan; nothing was done
 };
 
 struct DecomposeResult {
   DecomposeOutcome outcome = DecomposeOutcome::Done;
-  std::string folder;   // the folder's name, in the current folder
-  std::string message;  // the "Notice!" text to show; empty when Done
+  std::string folder;  // the folder's name, in the current folder
 };
 
 // Takes the image at `imagePath` apart into a folder of the current folder named after it.

@@ -11,8 +11,6 @@
 
 #include "analysis/image.h"
 #include "analysis/imageFile.h"
-#include "platform/platform.h"
-#include "ui/texts.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -60,12 +58,6 @@ bool hashNextPiece(const std::string& path, Candidate& c, char* piece, size_t pi
   XXH3_128bits_update(&c.state, piece, wanted);
   c.done += wanted;
   return true;
-}
-
-std::string nameOf(const std::string& path) {
-  std::string name = platform::fileNameOf(path);
-  if (name.empty()) name = path.substr(path.find_last_of("/\\") + 1);
-  return name;
 }
 
 }  // namespace
@@ -155,12 +147,4 @@ std::vector<DuplicatePair> findDuplicatePairs(const std::vector<std::string>& bi
       for (size_t j : *groupOf[i])
         if (j != i) pairs.push_back({i, j});
   return pairs;
-}
-
-std::vector<std::string> findDuplicates(const std::vector<std::string>& biosPaths) {
-  std::vector<std::string> messages;
-  for (const DuplicatePair& pair : findDuplicatePairs(biosPaths))
-    messages.push_back(texts::fill(texts::duplicateFirstFormat, nameOf(biosPaths[pair.i])) +
-                       texts::fill(texts::duplicateSecondFormat, nameOf(biosPaths[pair.j])));
-  return messages;
 }

@@ -18,6 +18,3 @@ std::vector<std::vector<size_t>> findDuplicateGroups(const std::vector<std::stri
 // Pairs (i, j) in the order i = 0..n-1, j = 0..n-1 of the files that are identical byte for
 // byte. Files over MAX_IMAGE_SIZE or that cannot be opened are left out silently.
 std::vector<DuplicatePair> findDuplicatePairs(const std::vector<std::string>& biosPaths);
-
-// The message texts for those pairs, one per pair, names as the file system reports them.
-std::vector<std::string> findDuplicates(const std::vector<std::string>& biosPaths);

@@ -5,18 +5,12 @@
 
 #include "analysis/imageFile.h"
 #include "platform/platform.h"
-#include "ui/texts.h"
 
 namespace {
 
 constexpr size_t recordToMarker = 16;  // the record starts this far before its marker
 constexpr size_t markerSize = 8;
 constexpr size_t pieceSize = 64 * 1024;
-
-const texts::LetterWording& wordingOf(const texts::LetterWording* table, uint8_t byte) {
-  while (table->letter != 0 && static_cast<uint8_t>(table->letter) != byte) ++table;
-  return *table;
-}
 
 }  // namespace
 
@@ -79,8 +73,8 @@ std::optional<size_t> findVersionRecord(const uint8_t* buffer, size_t size) {
   return std::nullopt;
 }
 
-BiosInfo decodeVersionRecord(const uint8_t* buffer, size_t recordOffset, size_t size,
-                             uint64_t fileSize, Wording wording) {
+VersionRecord decodeVersionRecord(const uint8_t* buffer, size_t recordOffset, size_t size,
+                                  uint64_t fileSize) {
   auto byteAt = [&](size_t k) -> uint8_t {
     return recordOffset + k < size && recordOffset + k >= recordOffset ? buffer[recordOffset + k]
                                                                        : 0;
@@ -92,21 +86,20 @@ BiosInfo decodeVersionRecord(const uint8_t* buffer, size_t recordOffset, size_t 
       if (const uint8_t b = byteAt(k)) out += static_cast<char>(b);
     return out;
   };
-  BiosInfo info;
-  info.Build = text({0, 1}) + "." + text({2, 3});
-  const texts::LetterWording& region = wordingOf(texts::regionWordings, byteAt(4));
-  const texts::LetterWording& machine = wordingOf(texts::machineWordings, byteAt(5));
-  info.Region = wording == Wording::Panel ? region.panel : region.log;
-  info.Machine = wording == Wording::Panel ? machine.panel : machine.log;
-  info.Year = text({6, 7, 8, 9});
-  info.Month = text({10, 11});
-  info.Day = text({12, 13});
-  info.Filesize = std::to_string(fileSize);
-  info.Integrity = std::to_string(fileSize * 100 / MAX_IMAGE_SIZE) + "%";
-  return info;
+  VersionRecord record;
+  record.buildHigh = text({0, 1});
+  record.buildLow = text({2, 3});
+  record.region = static_cast<char>(byteAt(4));
+  record.machine = static_cast<char>(byteAt(5));
+  record.year = text({6, 7, 8, 9});
+  record.month = text({10, 11});
+  record.day = text({12, 13});
+  record.fileSize = fileSize;
+  record.integrity = fileSize * 100 / MAX_IMAGE_SIZE;
+  return record;
 }
 
-Identification identifyImage(const std::string& path, Wording wording) {
+Identification identifyImage(const std::string& path) {
   Identification result;
   std::vector<uint8_t> image;
   switch (loadImage(path, image)) {
@@ -125,6 +118,6 @@ Identification identifyImage(const std::string& path, Wording wording) {
     return result;
   }
   result.outcome = IdentifyOutcome::Identified;
-  result.info = decodeVersionRecord(image.data(), *record, image.size(), image.size(), wording);
+  result.record = decodeVersionRecord(image.data(), *record, image.size(), image.size());
   return result;
 }

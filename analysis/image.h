@@ -1,5 +1,6 @@
 // Image loading and the version record: the size rule for images, loading an image whole,
-// the search for the version marker and the decoding of the record into texts.
+// the search for the version marker and the decoding of the record into its values. How the
+// values are worded for the panel or the log is the front end's business (ui/biosInfo.h).
 #pragma once
 
 #include <cstddef>
@@ -12,11 +13,15 @@
 // Largest accepted image, 4 MiB ("4096kb" to users); a file of exactly this size is accepted.
 constexpr uint64_t MAX_IMAGE_SIZE = 4194304;
 
-// Which column of the region and machine tables to use.
-enum class Wording { Panel, Log };
-
-struct BiosInfo {
-  std::string Build, Region, Machine, Year, Month, Day, Filesize, Integrity;
+// The decoded version record and the size facts of its image. The digit texts hold the record
+// bytes as characters, a zero byte adding nothing (so "0\0" gives "0").
+struct VersionRecord {
+  std::string buildHigh, buildLow;  // record bytes 0-1 and 2-3: the build number's two halves
+  char region = 0;                  // record byte 4, as it is
+  char machine = 0;                 // record byte 5, as it is
+  std::string year, month, day;     // record bytes 6-9, 10-11, 12-13
+  uint64_t fileSize = 0;
+  uint64_t integrity = 0;  // fileSize in percent of MAX_IMAGE_SIZE, the fraction dropped
 };
 
 // Size of an open stream in bytes (seek to end, read position, seek back to start); 64-bit so
@@ -34,16 +39,16 @@ LoadResult loadImage(const std::string& path, std::vector<uint8_t>& image);
 std::optional<size_t> findVersionRecord(const uint8_t* buffer, size_t size);
 
 // Decodes the 14 record bytes at `recordOffset` (bytes past `size` read as zero, so contribute
-// nothing); `fileSize` gives the Filesize and Integrity texts.
-BiosInfo decodeVersionRecord(const uint8_t* buffer, size_t recordOffset, size_t size,
-                             uint64_t fileSize, Wording wording);
+// nothing); `fileSize` gives the size facts.
+VersionRecord decodeVersionRecord(const uint8_t* buffer, size_t recordOffset, size_t size,
+                                  uint64_t fileSize);
 
 enum class IdentifyOutcome { Identified, CannotOpen, TooLarge, NotBios };
 
 struct Identification {
   IdentifyOutcome outcome = IdentifyOutcome::CannotOpen;
-  BiosInfo info;  // filled only when identified
+  VersionRecord record;  // filled only when identified
 };
 
 // Loads, searches and decodes the image at `path`.
-Identification identifyImage(const std::string& path, Wording wording);
+Identification identifyImage(const std::string& path);

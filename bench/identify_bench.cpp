@@ -56,9 +56,9 @@ void BM_MemchrPass(benchmark::State& state) {
 
 void BM_IdentifyImageFile(benchmark::State& state) {
   for (auto _ : state) {
-    const Identification found = identifyImage(imagePath, Wording::Panel);
+    const Identification found = identifyImage(imagePath);
     if (found.outcome != IdentifyOutcome::Identified) state.SkipWithError("not identified");
-    benchmark::DoNotOptimize(found.info.Build.data());
+    benchmark::DoNotOptimize(found.record.buildHigh.data());
   }
   state.SetBytesProcessed(state.iterations() * int64_t{imageSize});
 }

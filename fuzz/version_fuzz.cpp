@@ -10,6 +10,7 @@
 #include <string>
 
 #include "analysis/image.h"
+#include "ui/biosInfo.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ bool same(const BiosInfo& a, const BiosInfo& b) {
 
 void checkDecode(const uint8_t* data, size_t offset, size_t size, uint64_t fileSize) {
   for (Wording w : {Wording::Panel, Wording::Log})
-    if (!same(decodeVersionRecord(data, offset, size, fileSize, w),
+    if (!same(biosInfoOf(decodeVersionRecord(data, offset, size, fileSize), w),
               modelDecode(data, offset, size, fileSize, w)))
       fail("decoded texts differ from the model", offset);
 }

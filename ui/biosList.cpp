@@ -6,8 +6,6 @@
 
 #include "platform/platform.h"
 
-std::vector<std::string> biosPaths;
-
 BiosScan scanBiosFolder(const std::string& folder) {
   BiosScan scan;
   // Paths are the folder and the name put together as they are, as the folder is kept.

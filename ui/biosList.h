@@ -7,10 +7,6 @@
 
 constexpr size_t MAX_BIOS_FILES = 50;
 
-// Program-wide: the full paths of the listed images, in discovery order (not the sorted order
-// of the list on screen). Replaced at each scan.
-extern std::vector<std::string> biosPaths;
-
 struct BiosScan {
   std::vector<std::string> names;  // file names, discovery order
   std::vector<std::string> paths;  // folder + name, same order

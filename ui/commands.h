@@ -1,13 +1,19 @@
-// What each command of the main window does, for both front ends: a shell calls these with
-// plain values and shows what they return. They act on the program-wide state of settings.h
-// and biosList.h.
+// The rules of corvane's windows, once for every front end: a plain Session record and one free
+// function per command, each returning a plain record of what the window must now show. A
+// shell renders that record and wires its widgets to the commands; it decides nothing itself.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "analysis/image.h"
+#include "analysis/decompose.h"
+#include "ui/biosInfo.h"
 #include "ui/biosList.h"
+#include "ui/settings.h"
+
+// The splash closes itself after this long.
+inline constexpr int splashMilliseconds = 2500;
 
 // The fields of the info panel in the order they are filled and cleared, grouped as on screen.
 struct PanelField {
@@ -15,35 +21,89 @@ struct PanelField {
   std::string BiosInfo::*text;
 };
 inline constexpr int panelFieldCount = 8;
-extern const PanelField panelFields[panelFieldCount];  // Build, Region, Machine, Year, Month, Day, Filesize, Integrity
+extern const PanelField
+    panelFields[panelFieldCount];  // Build, Region, Machine, Year, Month, Day, Filesize, Integrity
 
-// Start-up: loads the settings.
-void startUp();
+// The program-wide state of one run: its settings, the list and its paths, the selection, and
+// what the window shows of them.
+struct Session {
+  std::string settingsPath;            // "set.ini"; empty: nothing is read or written
+  std::string logPath;                 // "bioslist.txt"; empty: Save LOG writes nothing
+  Settings settings;                   // splashDisabled and biosDir
+  std::vector<std::string> biosNames;  // the listed images' names, in discovery order
+  std::vector<std::string> biosPaths;  // their full paths, in the same order
+  std::string selectedPath;            // the selected image, or empty
+  BiosInfo fields;                     // the eight fields as shown; empty when cleared
+  bool decomposeEnabled = false;       // an identified image is selected
+};
 
-// A selection in the list: identifies the image in the panel wording. On success `error` is
-// empty and Decompose is to be enabled; else `error` is the "Notice!" text to show.
+// A session whose settings and log are kept beside the program.
+Session programSession();
+
+// A "Notice!" box. Most belong to the main window; the duplicate finder's stand on their own.
+struct Notice {
+  std::string text;
+  bool ownedByWindow = true;
+};
+
+// One item of the BIOS list: the name it shows and the full path it carries.
+struct ListRow {
+  std::string name, path;
+};
+
+// What the main window must show after a command. The boxes come after the rest is shown.
+struct WindowView {
+  bool listChanged = false;
+  std::vector<ListRow> rows;  // when listChanged: every item, in the list's order
+  BiosInfo fields;
+  bool decomposeEnabled = false;
+  bool splashChecked = false;  // the check mark of Splash Disable
+  std::vector<Notice> notices;
+};
+
+// Start-up: what comes next, and the boxes to show before it.
+enum class StartStep { Splash, ChooseFolder, MainWindow, Quit };
+struct StartView {
+  StartStep next = StartStep::Quit;
+  std::vector<Notice> notices;  // shown with no owner, before the next step
+};
+
+// Loads the settings; the splash comes first unless it is disabled.
+StartView startUp(Session& session);
+// The splash's check box was clicked: flips splashDisabled (saved when the splash closes) and
+// returns whether the box is now ticked.
+bool toggleSplashOnSplash(Session& session);
+// The splash's time is up: saves the settings; the folder browser comes next when no BIOS
+// folder is known.
+StartView closeSplash(Session& session);
+// The answer of the first folder browser: none (cancelled) ends the program; a folder that the
+// settings cannot hold is refused and asked again; any other becomes biosDir and is saved.
+StartView chooseFirstFolder(Session& session, const std::optional<std::string>& chosen);
+
+// The main window opens: scans biosDir into the list.
+WindowView openMainWindow(Session& session);
+// The list's selection moved to the image at `path`: identifies it into the fields.
+WindowView selectBios(Session& session, const std::string& path);
+// Set BIOS dir: the folder browser's answer (none: cancelled, nothing changes).
+WindowView setBiosDir(Session& session, const std::optional<std::string>& chosen);
+WindowView refresh(Session& session);
+WindowView toggleSplashDisabled(Session& session);
+WindowView findDuplicatesInList(Session& session);
+WindowView saveLog(Session& session);
+WindowView decomposeSelected(Session& session);
+
+// The message of each duplicate pair of `biosPaths`, in the finder's order, names as the file
+// system reports them.
+std::vector<std::string> findDuplicates(const std::vector<std::string>& biosPaths);
+
+// The "Notice!" text for what Decompose did; empty when all went well.
+std::string decomposeNotice(const DecomposeResult& result);
+
+// What a selection of the image at `path` shows: the eight fields in the panel wording, or
+// the "Notice!" text of why there are none.
 struct Selection {
   bool identified = false;
-  BiosInfo info;
-  std::string error;
+  BiosInfo info;      // empty unless identified
+  std::string error;  // empty when identified
 };
 Selection selectImage(const std::string& path);
-
-// Scans biosDir into biosPaths; the shell fills its list from the result, shows "Error 4"
-// when told, clears the fields and greys Decompose.
-BiosScan refreshList();
-
-// A folder chosen in the folder browser becomes biosDir and is saved; then refresh.
-BiosScan changeBiosDir(const std::string& chosenFolder);
-
-// Toggles splashDisabled, saves, and returns the new state (true: checked).
-bool toggleSplashDisabled();
-
-// Messages of Find Duplicates over biosPaths, one box each, in order.
-std::vector<std::string> findDuplicatesInList();
-
-// Writes the log of biosPaths.
-void saveLog();
-
-// Decompose of the image at `path`; the text to show, or empty when all went well.
-std::string decomposeSelected(const std::string& path);

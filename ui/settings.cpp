@@ -3,9 +3,6 @@
 
 #include "platform/platform.h"
 
-int splashDisabled = 0;
-std::string biosDir;
-
 namespace {
 
 constexpr const char* section = "corvane";
@@ -19,21 +16,19 @@ std::string settingsPath() {
   return folder.empty() ? std::string() : folder + platform::pathSeparator + "set.ini";
 }
 
-void loadSettings(const std::string& path) {
-  splashDisabled = 0;
-  biosDir.clear();
-  if (path.empty()) return;
+Settings loadSettings(const std::string& path) {
+  Settings settings;
+  if (path.empty()) return settings;
   // Only a lower-case t disables the splash: "TRUE" leaves it on.
-  splashDisabled = platform::readProfileString(path, section, screenKey).starts_with('t') ? 1 : 0;
-  biosDir = platform::readProfileString(path, section, biosDirKey);
+  settings.splashDisabled =
+      platform::readProfileString(path, section, screenKey).starts_with('t') ? 1 : 0;
+  settings.biosDir = platform::readProfileString(path, section, biosDirKey);
+  return settings;
 }
 
-void saveSettings(const std::string& path) {
+void saveSettings(const std::string& path, const Settings& settings) {
   if (path.empty()) return;
-  platform::writeProfileString(path, section, screenKey, splashDisabled ? "true" : "false");
-  platform::writeProfileString(path, section, biosDirKey, biosDir);
+  platform::writeProfileString(path, section, screenKey,
+                               settings.splashDisabled ? "true" : "false");
+  platform::writeProfileString(path, section, biosDirKey, settings.biosDir);
 }
-
-void loadSettings() { loadSettings(settingsPath()); }
-
-void saveSettings() { saveSettings(settingsPath()); }

@@ -3,16 +3,14 @@
 
 #include <string>
 
-// Program-wide, loaded once at start-up.
-extern int splashDisabled;  // 1 when the splash window is not to be shown
-extern std::string biosDir;  // the BIOS folder, ending in a separator, or empty
+struct Settings {
+  int splashDisabled = 0;  // 1 when the splash window is not to be shown
+  std::string biosDir;     // the BIOS folder, ending in a separator, or empty
+};
 
 // Full path of "set.ini"; empty when the program's path has no folder.
 std::string settingsPath();
 
-// Read and write both keys at `path` (the shells call them with settingsPath()); an empty
-// path leaves the settings at their defaults and writes nothing.
-void loadSettings(const std::string& path);
-void saveSettings(const std::string& path);
-void loadSettings();
-void saveSettings();
+// Read and write both keys at `path`; an empty path reads the defaults and writes nothing.
+Settings loadSettings(const std::string& path);
+void saveSettings(const std::string& path, const Settings& settings);

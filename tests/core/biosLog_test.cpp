@@ -1,6 +1,6 @@
 // The BIOS log: one section per identified image in list order, nine entries each in their
 // order, trailing blanks kept, and a fresh file on every run.
-#include "analysis/biosLog.h"
+#include "ui/biosLog.h"
 
 #include <gtest/gtest.h>
 

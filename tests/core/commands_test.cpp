@@ -1,109 +1,309 @@
-// The commands both shells call: the texts they get back, and the program-wide state they
-// change (settings saved beside the program, the list's paths).
+// The rules both front ends share, driven headless through one Session: each row runs one
+// command and checks everything the window must show after it (list, fields, menu states,
+// boxes in order) and what was saved. The shells' own tests check only their rendering.
 #include "ui/commands.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "coreTest.h"
 #include "testFiles.h"
-#include "ui/settings.h"
-#include "ui/texts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testfiles::TempDir;
 
-// This program keeps its own folder: the commands write set.ini and bioslist.txt there.
+const std::vector<std::string> goodFields = {"01.20", "EUROPE ", "CONSOLE", "2000",
+                                             "12",    "13",      "4194304", "100%"};
+const std::vector<std::string> noFields(8);
+
+std::vector<std::string> fieldsOf(const BiosInfo& info) {
+  std::vector<std::string> fields;
+  for (const PanelField& field : panelFields) fields.push_back(info.*field.text);
+  return fields;
+}
+
+std::vector<std::string> namesOf(const std::vector<ListRow>& rows) {
+  std::vector<std::string> names;
+  for (const ListRow& row : rows) names.push_back(row.name);
+  return names;
+}
+
+// A notice as the rows below write it: its text, and "(no owner)" after the box's text when it
+// stands on its own.
+std::vector<std::string> noticesOf(const std::vector<Notice>& notices) {
+  std::vector<std::string> texts;
+  for (const Notice& n : notices) texts.push_back(n.text + (n.ownedByWindow ? "" : " (no owner)"));
+  return texts;
+}
+
 struct Commands : ::testing::Test {
-  void SetUp() override { clean(); }
-  void TearDown() override { clean(); }
-  static void clean() {
-    fs::remove(settingsPath());
-    fs::remove(fs::path(settingsPath()).parent_path() / "bioslist.txt");
-    splashDisabled = 0;
-    biosDir.clear();
-    biosPaths.clear();
+  TempDir home{"home"}, bios{"bios"}, work{"work"};
+  std::string biosDir = bios.str() + platform::pathSeparator;
+  Session session;
+  void SetUp() override {
+    session.settingsPath = (home / "set.ini").string();
+    session.logPath = (home / "bioslist.txt").string();
+    const std::vector<uint8_t> good = coretest::imageWith({{0x100, "0120EC20001213"}}, 4194304);
+    testfiles::writeBytes(bios / "good.bin", good);
+    testfiles::writeBytes(bios / "Twin.bin", good);
+    testfiles::writeBytes(bios / "big.bin", std::vector<uint8_t>(5000000, 0));
+    testfiles::writeBytes(bios / "zeros.bin", std::vector<uint8_t>(4194304, 0));
+  }
+  // A session of a new run with the same files.
+  Session fresh() const {
+    Session next;
+    next.settingsPath = session.settingsPath;
+    next.logPath = session.logPath;
+    return next;
+  }
+  std::string settingsFile() { return testfiles::readText(session.settingsPath); }
+  std::string savedAs(int splash, const std::string& folder) {
+    return std::string("[corvane]\r\nscreen=") + (splash ? "true" : "false") +
+           "\r\nbiosdir=" + folder + "\r\n";
   }
 };
 
-TEST_F(Commands, SelectionTexts) {
-  TempDir dir;
-  testfiles::writeBytes(dir / "good.bin",
-                        coretest::imageWith({{0x100, "0120EC20001213"}}, 4194304));
-  testfiles::writeBytes(dir / "big.bin", std::vector<uint8_t>(5000000, 0));
-  testfiles::writeBytes(dir / "zeros.bin", std::vector<uint8_t>(4194304, 0));
-  struct Case {
-    const char* name;
-    bool identified;
-    const char* error;
+TEST_F(Commands, MainWindowRows) {
+  const std::vector<std::string> allNames = {"big.bin", "good.bin", "Twin.bin", "zeros.bin"};
+  // The pairs come in discovery order, which is the file system's: written as "twins" below.
+  auto twins = [this] {
+    std::vector<std::string> names;
+    for (const std::string& path : session.biosPaths)
+      if (path.ends_with("good.bin") || path.ends_with("Twin.bin"))
+        names.push_back(fs::path(path).filename().string());
+    return std::vector<std::string>{
+        "(" + names[0] + ") is identical to (" + names[1] + ") (no owner)",
+        "(" + names[1] + ") is identical to (" + names[0] + ") (no owner)"};
   };
-  const Case cases[] = {
-      {"good.bin", true, ""},
-      {"big.bin", false, "Error 1: Filesize over 4096kb!\n\nNot a PS2 BIOS file!"},
-      {"zeros.bin", false, "Error 2: Not a PS2 BIOS file!"},
-      {"deleted.bin", false, "Error 3: BIOS file deleted?"},
+  struct Row {
+    const char* why;
+    std::function<WindowView(Session&)> command;
+    std::optional<std::vector<std::string>> rows;  // none: the list is left as it is
+    std::vector<std::string> fields;
+    bool decomposeEnabled;
+    bool splashChecked;
+    std::vector<std::string> notices;
   };
-  for (const Case& c : cases) {
-    const Selection s = selectImage((dir / c.name).string());
-    EXPECT_EQ(s.identified, c.identified) << c.name;
-    EXPECT_EQ(s.error, c.error) << c.name;
+  auto select = [this](const char* name) {
+    return [this, name](Session& s) { return selectBios(s, (bios / name).string()); };
+  };
+  session.settings.biosDir = biosDir;
+  const Row rows[] = {
+      {"the window opens: the list in the Windows order",
+       openMainWindow,
+       allNames,
+       noFields,
+       false,
+       false,
+       {}},
+      {"a good image", select("good.bin"), std::nullopt, goodFields, true, false, {}},
+      {"a file over 4 MiB",
+       select("big.bin"),
+       std::nullopt,
+       noFields,
+       false,
+       false,
+       {"Error 1: Filesize over 4096kb!\n\nNot a PS2 BIOS file!"}},
+      {"back to the good image", select("good.bin"), std::nullopt, goodFields, true, false, {}},
+      {"Splash Disable ticks, fields stay",
+       toggleSplashDisabled,
+       std::nullopt,
+       goodFields,
+       true,
+       true,
+       {}},
+      {"4 MiB without a marker",
+       select("zeros.bin"),
+       std::nullopt,
+       noFields,
+       false,
+       true,
+       {"Error 2: Not a PS2 BIOS file!"}},
+      {"a file deleted since the scan",
+       select("gone.bin"),
+       std::nullopt,
+       noFields,
+       false,
+       true,
+       {"Error 3: BIOS file deleted?"}},
+      {"Find Duplicates: one box per ordered pair, no owner",
+       findDuplicatesInList,
+       std::nullopt,
+       noFields,
+       false,
+       true,
+       {"twins"}},
+      {"Splash Disable again unticks",
+       toggleSplashDisabled,
+       std::nullopt,
+       noFields,
+       false,
+       false,
+       {}},
+      {"selection then Refresh clears the fields and greys Decompose",
+       [&](Session& s) {
+         selectBios(s, (bios / "good.bin").string());
+         return refresh(s);
+       },
+       allNames,
+       noFields,
+       false,
+       false,
+       {}},
+      {"Set BIOS dir cancelled changes nothing",
+       [&](Session& s) {
+         selectBios(s, (bios / "good.bin").string());
+         return setBiosDir(s, std::nullopt);
+       },
+       std::nullopt,
+       goodFields,
+       true,
+       false,
+       {}},
+      {"Set BIOS dir to a folder without images",
+       [&](Session& s) { return setBiosDir(s, work.str() + platform::pathSeparator); },
+       std::vector<std::string>{},
+       noFields,
+       false,
+       false,
+       {}},
+      {"Decompose with nothing selected does nothing",
+       decomposeSelected,
+       std::nullopt,
+       noFields,
+       false,
+       false,
+       {}},
+  };
+  for (const Row& row : rows) {
+    const WindowView view = row.command(session);
+    EXPECT_EQ(view.listChanged, row.rows.has_value()) << row.why;
+    if (row.rows) {
+      EXPECT_EQ(namesOf(view.rows), *row.rows) << row.why;
+    }
+    EXPECT_EQ(fieldsOf(view.fields), row.fields) << row.why;
+    EXPECT_EQ(view.decomposeEnabled, row.decomposeEnabled) << row.why;
+    EXPECT_EQ(view.splashChecked, row.splashChecked) << row.why;
+    EXPECT_EQ(noticesOf(view.notices),
+              row.notices == std::vector<std::string>{"twins"} ? twins() : row.notices)
+        << row.why;
   }
-  const Selection good = selectImage((dir / "good.bin").string());
-  const std::vector<std::string> shown = {"01.20", "EUROPE ", "CONSOLE", "2000",
-                                          "12",    "13",      "4194304", "100%"};
+  EXPECT_EQ(settingsFile(), savedAs(0, work.str() + platform::pathSeparator))
+      << "the new folder and the splash setting are saved";
+}
+
+TEST_F(Commands, ListRowsCarryTheirPathsAndAre50AtMost) {
+  session.settings.biosDir = biosDir;
+  for (const ListRow& row : openMainWindow(session).rows)
+    EXPECT_EQ(row.path, biosDir + row.name) << "each item carries its full path";
+  for (int k = 0; k < 47; ++k) testfiles::writeText(bios / ("n" + std::to_string(k) + ".bin"), "x");
+  const WindowView view = refresh(session);
+  EXPECT_EQ(view.rows.size(), 50u);
+  EXPECT_EQ(session.biosPaths.size(), 50u);
+  EXPECT_EQ(noticesOf(view.notices),
+            std::vector<std::string>{"Error 4: Counted more than 50 bin files!\n\n50 Allowed!"});
+}
+
+TEST_F(Commands, LogAndDecomposeWorkOnTheListAndTheSelection) {
+  session.settings.biosDir = biosDir;
+  openMainWindow(session);
+  EXPECT_TRUE(noticesOf(saveLog(session).notices).empty());
+  EXPECT_EQ(platform::readProfileString(session.logPath, "good.bin", "Machine"), "Console");
+  EXPECT_EQ(platform::readProfileString(session.logPath, "Twin.bin", "Build"), "01.20");
+  EXPECT_EQ(testfiles::readText(session.logPath).find("[big.bin]"), std::string::npos)
+      << "only identified images";
+
+  selectBios(session, (bios / "good.bin").string());
+  const coretest::InFolder in(work.str());  // no extractor here or beside this program
+  EXPECT_EQ(
+      noticesOf(decomposeSelected(session).notices),
+      std::vector<std::string>{"Error 5: " + std::string(platform::extractorName) + " not found!"});
+}
+
+// Start-up: the steps in order, with the user's answers at the folder browser.
+TEST_F(Commands, StartUpRows) {
+  struct Row {
+    const char* why;
+    const char* settings;                             // null: no set.ini
+    std::vector<std::optional<std::string>> answers;  // of each folder browser, in order
+    std::vector<StartStep> steps;                     // every step after startUp, in order
+    std::string saved;                                // set.ini afterwards
+  };
+  const std::string chosen = biosDir;
+  const Row rows[] = {
+      {"first start: splash, folder browser, main window",
+       nullptr,
+       {chosen},
+       {StartStep::Splash, StartStep::ChooseFolder, StartStep::MainWindow},
+       savedAs(0, chosen)},
+      {"first start cancelled: the program ends",
+       nullptr,
+       {std::nullopt},
+       {StartStep::Splash, StartStep::ChooseFolder, StartStep::Quit},
+       savedAs(0, "")},
+      {"a known folder, splash on",
+       "[corvane]\r\nscreen=false\r\nbiosdir=/x/\r\n",
+       {},
+       {StartStep::Splash, StartStep::MainWindow},
+       savedAs(0, "/x/")},
+      {"splash disabled, folder known: straight to the window",
+       "[corvane]\r\nscreen=true\r\nbiosdir=/x/\r\n",
+       {},
+       {StartStep::MainWindow},
+       "[corvane]\r\nscreen=true\r\nbiosdir=/x/\r\n"},
+      {"splash disabled, no folder",
+       "[corvane]\r\nscreen=true\r\n",
+       {chosen},
+       {StartStep::ChooseFolder, StartStep::MainWindow},
+       savedAs(1, chosen)},
+  };
+  for (const Row& row : rows) {
+    fs::remove(session.settingsPath);
+    if (row.settings) testfiles::writeText(session.settingsPath, row.settings);
+    session = fresh();
+    std::vector<StartStep> steps;
+    size_t answer = 0;
+    StartView step = startUp(session);
+    for (; steps.size() < 6;) {
+      steps.push_back(step.next);
+      EXPECT_TRUE(step.notices.empty()) << row.why;
+      if (step.next == StartStep::Splash)
+        step = closeSplash(session);
+      else if (step.next == StartStep::ChooseFolder && answer < row.answers.size())
+        step = chooseFirstFolder(session, row.answers[answer++]);
+      else
+        break;
+    }
+    EXPECT_EQ(steps, row.steps) << row.why;
+    EXPECT_EQ(testfiles::readText(session.settingsPath), row.saved) << row.why;
+  }
+}
+
+TEST_F(Commands, TheSplashBoxFlipsTheSettingWhichIsSavedWhenItCloses) {
+  ASSERT_EQ(startUp(session).next, StartStep::Splash);
+  EXPECT_TRUE(toggleSplashOnSplash(session));
+  EXPECT_FALSE(toggleSplashOnSplash(session));
+  EXPECT_TRUE(toggleSplashOnSplash(session));
+  EXPECT_FALSE(fs::exists(session.settingsPath)) << "nothing is saved before the splash closes";
+  closeSplash(session);
+  EXPECT_EQ(settingsFile(), savedAs(1, ""));
+  session = fresh();
+  EXPECT_EQ(startUp(session).next, StartStep::ChooseFolder) << "the next start has no splash";
+}
+
+TEST_F(Commands, SelectionTextsAndPanelLabels) {
+  const Selection good = selectImage((bios / "good.bin").string());
+  EXPECT_TRUE(good.identified);
+  EXPECT_EQ(good.error, "");
+  EXPECT_EQ(fieldsOf(good.info), goodFields);
   const std::vector<std::string> labels = {
       "Build #:", "Region:", "Machine:", "Year:", "Month:", "Day:", "Filesize:", "Integrity:"};
-  for (int k = 0; k < panelFieldCount; ++k) {
-    EXPECT_EQ(good.info.*panelFields[k].text, shown[k]) << "field " << k << ", panel wording";
-    EXPECT_EQ(panelFields[k].label, labels[k]) << "field " << k;
-  }
-}
-
-TEST_F(Commands, FolderChangeRefreshAndSplashAreSaved) {
-  TempDir dir;
-  testfiles::writeText(dir / "one.bin", "x");
-  const std::string folder = dir.str() + platform::pathSeparator;
-
-  EXPECT_TRUE(refreshList().names.empty()) << "no folder chosen yet";
-  const BiosScan scan = changeBiosDir(folder);
-  EXPECT_EQ(scan.names, std::vector<std::string>{"one.bin"});
-  EXPECT_EQ(biosPaths, std::vector<std::string>{folder + "one.bin"});
-  EXPECT_TRUE(toggleSplashDisabled());
-  biosDir.clear();
-  splashDisabled = 0;
-  startUp();
-  EXPECT_EQ(biosDir, folder) << "saved beside the program and read back at start-up";
-  EXPECT_EQ(splashDisabled, 1);
-  EXPECT_FALSE(toggleSplashDisabled());
-  startUp();
-  EXPECT_EQ(splashDisabled, 0);
-
-  testfiles::writeText(dir / "two.bin", "x");
-  EXPECT_EQ(refreshList().names.size(), 2u) << "a refresh scans again";
-  EXPECT_EQ(biosPaths.size(), 2u);
-}
-
-TEST_F(Commands, DuplicatesLogAndDecomposeWorkOnTheList) {
-  TempDir dir, work;
-  const std::vector<uint8_t> image = coretest::imageWith({{0x100, "0120EC20001213"}}, 8192);
-  testfiles::writeBytes(dir / "a.bin", image);
-  testfiles::writeBytes(dir / "b.bin", image);
-  changeBiosDir(dir.str() + platform::pathSeparator);
-  const std::string first = biosPaths[0].substr(biosPaths[0].size() - 5);
-  const std::string second = biosPaths[1].substr(biosPaths[1].size() - 5);
-  EXPECT_EQ(findDuplicatesInList(),
-            (std::vector<std::string>{"(" + first + ") is identical to (" + second + ")",
-                                      "(" + second + ") is identical to (" + first + ")"}));
-  saveLog();
-  const fs::path log = fs::path(settingsPath()).parent_path() / "bioslist.txt";
-  EXPECT_NE(testfiles::readText(log).find("[" + first + "]"), std::string::npos);
-
-  const coretest::InFolder in(work.str());  // no extractor here or beside this program
-  EXPECT_EQ(decomposeSelected(biosPaths[0]),
-            texts::fill(texts::error5Format, platform::extractorName));
+  for (int k = 0; k < panelFieldCount; ++k) EXPECT_EQ(panelFields[k].label, labels[k]) << k;
+  EXPECT_EQ(splashMilliseconds, 2500);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "coreTest.h"
 #include "testFiles.h"
+#include "ui/commands.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(Decompose, ExtractsIntoAFolderNamedAfterTheImageTwice) {
   placeExtractor(work.path);
   const DecomposeResult first = run(work.path);
   EXPECT_EQ(first.outcome, DecomposeOutcome::Done);
-  EXPECT_EQ(first.message, "");
+  EXPECT_EQ(decomposeNotice(first), "");
   EXPECT_EQ(first.folder, imageName) << "the folder keeps the .bin extension";
   expectExtracted();
   EXPECT_EQ(testfiles::listFolder(work.path), (std::set<std::string>{extractor, imageName}));
@@ -103,7 +104,7 @@ TEST_F(Decompose, NoExtractorAnywhere) {
   const std::string message = "Error 5: " + extractor + " not found!";
   DecomposeResult result = run(work.path);
   EXPECT_EQ(result.outcome, DecomposeOutcome::ExtractorNotFound);
-  EXPECT_EQ(result.message, message);
+  EXPECT_EQ(decomposeNotice(result), message);
   EXPECT_TRUE(testfiles::listFolder(work.path).empty()) << "no folder is left behind";
 
   // A folder of that name that holds earlier output stays as it is.
@@ -111,7 +112,7 @@ TEST_F(Decompose, NoExtractorAnywhere) {
   testfiles::writeText(folder / "ONE", "earlier output");
   const auto before = snapshot(work.path);
   result = run(work.path);
-  EXPECT_EQ(result.message, message);
+  EXPECT_EQ(decomposeNotice(result), message);
   EXPECT_EQ(snapshot(work.path), before);
   EXPECT_EQ(testfiles::readBytes(imagePath), imagegen::build(image));
 }
@@ -133,7 +134,7 @@ TEST_F(Decompose, TheImagesOwnFolderCannotHoldAFolderOfItsName) {
   const auto before = snapshot(bios.path);
   const DecomposeResult result = run(bios.path);  // a file of the folder's name is there
   EXPECT_EQ(result.outcome, DecomposeOutcome::CannotUseFolder);
-  EXPECT_EQ(result.message, "Error 6: Cannot use folder " + imageName + "!");
+  EXPECT_EQ(decomposeNotice(result), "Error 6: Cannot use folder " + imageName + "!");
   EXPECT_EQ(snapshot(bios.path), before) << "nothing copied, run or deleted";
 }
 
@@ -159,7 +160,7 @@ TEST_F(Decompose, ForeignFilesInTheFolderStopIt) {
     const auto before = snapshot(work.path);
     const DecomposeResult result = run(work.path);
     EXPECT_EQ(result.outcome, DecomposeOutcome::CannotUseFolder) << c.why;
-    EXPECT_EQ(result.message, "Error 6: Cannot use folder " + imageName + "!") << c.why;
+    EXPECT_EQ(decomposeNotice(result), "Error 6: Cannot use folder " + imageName + "!") << c.why;
     EXPECT_EQ(snapshot(work.path), before) << c.why << ": nothing run, copied or deleted";
   }
 }
@@ -169,7 +170,7 @@ TEST_F(Decompose, AnImageGoneSinceTheScan) {
   fs::remove(imagePath);
   const DecomposeResult result = run(work.path);
   EXPECT_EQ(result.outcome, DecomposeOutcome::ImageMissing);
-  EXPECT_EQ(result.message, "Error 3: BIOS file deleted?");
+  EXPECT_EQ(decomposeNotice(result), "Error 3: BIOS file deleted?");
   EXPECT_EQ(testfiles::listFolder(work.path), (std::set<std::string>{extractor}));
 }
 

@@ -6,6 +6,7 @@
 
 #include "coreTest.h"
 #include "testFiles.h"
+#include "ui/commands.h"
 
 namespace {
 

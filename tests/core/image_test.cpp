@@ -8,6 +8,7 @@
 
 #include "coreTest.h"
 #include "testFiles.h"
+#include "ui/biosInfo.h"
 
 namespace {
 
@@ -16,6 +17,19 @@ using imagegen::VersionRecord;
 using testfiles::TempDir;
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The record decoded and worded, as the panel and the log show it.
+BiosInfo decodeVersionRecord(const uint8_t* buffer, size_t recordOffset, size_t size,
+                             uint64_t fileSize, Wording wording) {
+  return biosInfoOf(::decodeVersionRecord(buffer, recordOffset, size, fileSize), wording);
+}
+
+BiosInfo identifyImage(const std::string& path, Wording wording, IdentifyOutcome& outcome) {
+  const Identification found = ::identifyImage(path);
+  outcome = found.outcome;
+  return found.outcome == IdentifyOutcome::Identified ? biosInfoOf(found.record, wording)
+                                                      : BiosInfo{};
+}
 
 TEST(VersionRecord, DecodesBothWordings) {
   struct Case {
@@ -197,10 +211,11 @@ TEST(Identify, OutcomesOfFiles) {
       {"5 GiB", "huge.bin", IdentifyOutcome::TooLarge, "", ""},
   };
   for (const Case& c : cases) {
-    const Identification got = identifyImage((dir / c.name).string(), Wording::Panel);
-    EXPECT_EQ(got.outcome, c.outcome) << c.why;
-    EXPECT_EQ(got.info.Filesize, c.filesize) << c.why;
-    EXPECT_EQ(got.info.Integrity, c.integrity) << c.why;
+    IdentifyOutcome outcome{};
+    const BiosInfo got = identifyImage((dir / c.name).string(), Wording::Panel, outcome);
+    EXPECT_EQ(outcome, c.outcome) << c.why;
+    EXPECT_EQ(got.Filesize, c.filesize) << c.why;
+    EXPECT_EQ(got.Integrity, c.integrity) << c.why;
   }
   std::vector<uint8_t> image{1, 2, 3};
   EXPECT_EQ(loadImage((dir / "huge.bin").string(), image), LoadResult::TooLarge);
@@ -209,15 +224,22 @@ TEST(Identify, OutcomesOfFiles) {
   EXPECT_EQ(image, testfiles::readBytes(dir / "eighth.bin"));
 }
 
-TEST(Identify, PanelWordingOfAnIdentifiedImage) {
+TEST(Identify, RecordFactsAndTheirPanelWording) {
   TempDir dir;
   testfiles::writeBytes(dir / "eu.bin", coretest::imageWith({{0x2000, "0120EC20001213"}}, 2097152));
-  const Identification got = identifyImage((dir / "eu.bin").string(), Wording::Panel);
+  const Identification got = ::identifyImage((dir / "eu.bin").string());
   ASSERT_EQ(got.outcome, IdentifyOutcome::Identified);
-  EXPECT_EQ(got.info.Build, "01.20");
-  EXPECT_EQ(got.info.Region, "EUROPE ");
-  EXPECT_EQ(got.info.Machine, "CONSOLE");
-  EXPECT_EQ(got.info.Integrity, "50%");
+  EXPECT_EQ(got.record.buildHigh, "01");
+  EXPECT_EQ(got.record.buildLow, "20");
+  EXPECT_EQ(got.record.region, 'E');
+  EXPECT_EQ(got.record.machine, 'C');
+  EXPECT_EQ(got.record.fileSize, 2097152u);
+  EXPECT_EQ(got.record.integrity, 50u);
+  const BiosInfo info = biosInfoOf(got.record, Wording::Panel);
+  EXPECT_EQ(info.Build, "01.20");
+  EXPECT_EQ(info.Region, "EUROPE ");
+  EXPECT_EQ(info.Machine, "CONSOLE");
+  EXPECT_EQ(info.Integrity, "50%");
 }
 
 TEST(Identify, GetFileSizeRewindsTheStream) {

@@ -35,11 +35,9 @@ TEST(Settings, ReadingTheFile) {
     TempDir dir;
     const std::string ini = (dir / "set.ini").string();
     if (c.content) testfiles::writeText(ini, c.content);
-    splashDisabled = 1 - c.splashDisabled;
-    biosDir = "left over";
-    loadSettings(ini);
-    EXPECT_EQ(splashDisabled, c.splashDisabled) << c.why;
-    EXPECT_EQ(biosDir, c.biosDir) << c.why;
+    const Settings got = loadSettings(ini);
+    EXPECT_EQ(got.splashDisabled, c.splashDisabled) << c.why;
+    EXPECT_EQ(got.biosDir, c.biosDir) << c.why;
   }
 }
 
@@ -57,15 +55,11 @@ TEST(Settings, RoundTrip) {
   for (const Case& c : cases) {
     TempDir dir;
     const std::string ini = (dir / "set.ini").string();
-    splashDisabled = c.splashDisabled;
-    biosDir = c.biosDir;
-    saveSettings(ini);
+    saveSettings(ini, {c.splashDisabled, c.biosDir});
     EXPECT_EQ(testfiles::readText(ini), c.file) << c.biosDir;
-    splashDisabled = 1 - c.splashDisabled;
-    biosDir = "changed";
-    loadSettings(ini);
-    EXPECT_EQ(splashDisabled, c.splashDisabled) << c.biosDir;
-    EXPECT_EQ(biosDir, c.biosDir);
+    const Settings got = loadSettings(ini);
+    EXPECT_EQ(got.splashDisabled, c.splashDisabled) << c.biosDir;
+    EXPECT_EQ(got.biosDir, c.biosDir);
   }
 }
 
@@ -74,20 +68,17 @@ TEST(Settings, SavingKeepsTheRestOfTheFile) {
   const std::string ini = (dir / "set.ini").string();
   testfiles::writeText(
       ini, "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=false\r\nbiosdir=/old/\r\n");
-  splashDisabled = 1;
-  biosDir = "/new/";
-  saveSettings(ini);
+  saveSettings(ini, {1, "/new/"});
   EXPECT_EQ(testfiles::readText(ini),
             "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=true\r\nbiosdir=/new/\r\n");
 }
 
 TEST(Settings, NoPathMeansDefaultsAndNoFile) {
-  splashDisabled = 1;
-  biosDir = "x";
-  loadSettings(std::string());
-  EXPECT_EQ(splashDisabled, 0);
-  EXPECT_EQ(biosDir, "");
-  saveSettings(std::string());  // nothing to write to; must not write in the current folder
+  const Settings got = loadSettings(std::string());
+  EXPECT_EQ(got.splashDisabled, 0);
+  EXPECT_EQ(got.biosDir, "");
+  saveSettings(std::string(),
+               {1, "x"});  // nothing to write to; must not write in the current folder
   EXPECT_FALSE(std::filesystem::exists("set.ini"));
 }
 

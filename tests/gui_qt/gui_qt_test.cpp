@@ -148,15 +148,15 @@ void answerBrowser(QFileDialog* browser, const fs::path& folder) {
 // ---- The main window.
 
 // Closes the window at the end of a case, whatever happened in between.
-struct Session {
+struct OpenWindow {
   QPointer<QMainWindow> window;
-  ~Session() { delete window.data(); }
+  ~OpenWindow() { delete window.data(); }
   QMainWindow* operator->() const { return window; }
   operator QMainWindow*() const { return window; }
 };
 
 // A start with settings that skip the splash and name `bios`; no box is expected.
-void startOn(Session& session, const fs::path& bios) {
+void startOn(OpenWindow& session, const fs::path& bios) {
   writeSettings("true", withSeparator(bios));
   Notices notices;
   session.window = startCorvane();
@@ -331,7 +331,7 @@ void GuiQt::firstStartChooseFolder() {
     else
       modal->close();
   });
-  Session window;
+  OpenWindow window;
   window.window = startCorvane();
   QVERIFY(window != nullptr);
   QCOMPARE(seen, QStringList({"browser"}));  // no splash: it is disabled
@@ -370,7 +370,7 @@ void GuiQt::splashDisableAndLink() {
     QVERIFY(splash->findChild<QCheckBox*>()->isChecked());
     QCOMPARE(setting("screen"), QString("false"));  // saved when the splash closes
   });
-  Session window;
+  OpenWindow window;
   window.window = startCorvane();
   QDesktopServices::unsetUrlHandler("https");
   QVERIFY(window != nullptr);
@@ -392,7 +392,7 @@ void GuiQt::splashDisableAndLink() {
 }
 
 void GuiQt::menuItems() {
-  Session window;
+  OpenWindow window;
   startOn(window, biosFolder());
   // {menu, item ("" for a separator), enabled, checkable}
   const struct {
@@ -472,7 +472,7 @@ void GuiQt::listOrderAndFields() {
   testfiles::writeText(biosFolder() / "notes.bin", "not an image\r\n");
   testfiles::writeText(biosFolder() / "notes.txt", "not listed\r\n");
 
-  Session window;
+  OpenWindow window;
   startOn(window, biosFolder());
   QCOMPARE(listNames(window), QStringList({"devkit.bin", "Europe.bin", "japan.bin", "mystery.bin",
                                            "notes.bin", "usa.bin"}));
@@ -515,7 +515,7 @@ void GuiQt::identificationErrors() {
   writeImage(biosFolder() / "big.bin", image("0160AC20011004", 4194305));
   testfiles::writeBytes(biosFolder() / "zeros.bin", std::vector<uint8_t>(4194304, 0));
   testfiles::writeText(biosFolder() / "notes.bin", "not an image\r\n");
-  Session window;
+  OpenWindow window;
   startOn(window, biosFolder());
   fs::remove(biosFolder() / "gone.bin");  // deleted after the scan
 
@@ -547,7 +547,7 @@ void GuiQt::tooManyImages() {
   for (int k = 0; k < 50; ++k)
     testfiles::writeText(
         biosFolder() / QString("img%1.bin").arg(k, 2, 10, QChar('0')).toStdString(), "x");
-  Session window;
+  OpenWindow window;
   startOn(window, biosFolder());  // exactly 50: no box
   QCOMPARE(biosList(window)->count(), 50);
 
@@ -570,7 +570,7 @@ void GuiQt::refreshAndSetBiosDir() {
   writeGoodImage(biosFolder() / "a.bin");
   writeGoodImage(otherFolder() / "b.bin");
   writeGoodImage(otherFolder() / "c.bin");
-  Session window;
+  OpenWindow window;
   startOn(window, biosFolder());
 
   // Refresh: the panel empties and Decompose greys even with the same image in the list.
@@ -624,7 +624,7 @@ void GuiQt::escapeExitAndClose() {
       {"close request", [](QMainWindow* w) { w->close(); }},
   };
   for (const auto& row : rows) {
-    Session window;
+    OpenWindow window;
     startOn(window, biosFolder());
     const std::string settings = testfiles::readText(root() / "set.ini");
     QTest::keyClick(window, Qt::Key_Escape);
@@ -641,7 +641,7 @@ void GuiQt::saveLog() {
   writeImage(biosFolder() / "usa.bin", image("0160AC20011004", 4194304));
   testfiles::writeText(biosFolder() / "notes.bin", "not an image\r\n");
   writeImage(otherFolder() / "europe.bin", image("0200EC20040614", 524288));
-  Session window;
+  OpenWindow window;
   startOn(window, biosFolder());
   choose(window, texts::editMenu, texts::saveLogItem);
   QVERIFY(fs::exists(root() / "bioslist.txt"));
@@ -671,12 +671,12 @@ void GuiQt::findDuplicates() {
   lastByte.back() ^= 1;
   testfiles::writeBytes(biosFolder() / "c.bin", lastByte);  // differs in its last byte only
   writeImage(biosFolder() / "d.bin", image("0160AC20011004", 0x50000));
-  Session window;
+  OpenWindow window;
   startOn(window, biosFolder());
 
   // Each pair is reported in both orders, the first in the order of the folder scan.
   QStringList identical;
-  for (const std::string& path : biosPaths) {
+  for (const std::string& path : ::session.biosPaths) {
     const QString name = qText(fs::path(path).filename().string());
     if (name == "a.bin" || name == "b.bin") identical << name;
   }
@@ -707,7 +707,7 @@ void GuiQt::decompose() {
     if (entry.name != "-") expected.insert(entry.name);
   const fs::path out = root() / "japan.bin";  // named after the image, in the current folder
 
-  Session window;
+  OpenWindow window;
   startOn(window, biosFolder());
   const std::string before = platform::currentFolder();
   clickItem(window, "japan.bin");
@@ -756,7 +756,7 @@ void GuiQt::decompose() {
 
 void GuiQt::aboutWindow() {
   writeGoodImage(biosFolder() / "a.bin");
-  Session window;
+  OpenWindow window;
   startOn(window, biosFolder());
   const auto shownAbout = [] {
     for (QWidget* topLevel : QApplication::topLevelWidgets())

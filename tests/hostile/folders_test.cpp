@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "analysis/biosLog.h"
 #include "analysis/decompose.h"
 #include "analysis/duplicates.h"
 #include "hostileFiles.h"
 #include "testFiles.h"
 #include "ui/biosList.h"
+#include "ui/biosLog.h"
 #include "ui/commands.h"
 #include "ui/settings.h"
 #include "ui/texts.h"
@@ -132,24 +132,27 @@ TEST(HostileFolders, PathsWithBlanksAndCharactersOutsideAscii) {
   hostile::writeBytes(hostile::join(biosFolder, name), bytes);
   hostile::writeBytes(hostile::join(biosFolder, twin), bytes);
 
-  const std::string settings = hostile::join(top.str(), "set.ini");
-  biosDir = withTrailingSeparator(biosFolder);
-  splashDisabled = 1;
-  saveSettings(settings);
-  biosDir.clear();
-  loadSettings(settings);
-  EXPECT_EQ(biosDir, biosFolder + platform::pathSeparator) << "the folder reads back as saved";
-  EXPECT_EQ(splashDisabled, 1);
+  Session session;
+  session.settingsPath = hostile::join(top.str(), "set.ini");
+  session.settings = {1, withTrailingSeparator(biosFolder)};
+  saveSettings(session.settingsPath, session.settings);
+  session.settings = {};
+  startUp(session);
+  EXPECT_EQ(session.settings.biosDir, biosFolder + platform::pathSeparator)
+      << "the folder reads back as saved";
+  EXPECT_EQ(session.settings.splashDisabled, 1);
 
-  const BiosScan scan = refreshList();
-  ASSERT_EQ(scan.names.size(), 2u);
-  const std::string path = biosDir + name;
+  ASSERT_EQ(openMainWindow(session).rows.size(), 2u);
+  const std::string path = session.settings.biosDir + name;
+  const std::vector<std::string>& biosPaths = session.biosPaths;
   EXPECT_NE(std::find(biosPaths.begin(), biosPaths.end(), path), biosPaths.end());
   const Selection s = selectImage(path);
   EXPECT_TRUE(s.identified) << s.error;
   EXPECT_EQ(s.info.Build, "01.20");
 
-  std::vector<std::string> messages = findDuplicatesInList();
+  std::vector<std::string> messages;
+  for (const Notice& notice : findDuplicatesInList(session).notices)
+    messages.push_back(notice.text);
   std::sort(messages.begin(), messages.end());
   EXPECT_EQ(messages, (std::vector<std::string>{"(" + name + ") is identical to (" + twin + ")",
                                                 "(" + twin + ") is identical to (" + name + ")"}));
@@ -163,7 +166,7 @@ TEST(HostileFolders, PathsWithBlanksAndCharactersOutsideAscii) {
                                             hostile::join(work, platform::extractorName)));
   const hostile::InFolder in(work);
   const DecomposeResult result = decomposeBios(path);
-  EXPECT_EQ(result.outcome, DecomposeOutcome::Done) << result.message;
+  EXPECT_EQ(result.outcome, DecomposeOutcome::Done) << decomposeNotice(result);
   const std::string folder = hostile::join(work, name);
   for (size_t k = 0; k < image.entries.size(); ++k)
     EXPECT_EQ(hostile::readBytes(hostile::join(folder, image.entries[k].name)),
@@ -171,8 +174,6 @@ TEST(HostileFolders, PathsWithBlanksAndCharactersOutsideAscii) {
         << image.entries[k].name;
   EXPECT_FALSE(platform::fileExists(hostile::join(folder, "rom.bin")));
   EXPECT_EQ(hostile::readBytes(path), bytes) << "the image is untouched";
-  biosDir.clear();
-  biosPaths.clear();
 }
 
 #ifndef _WIN32
@@ -185,13 +186,10 @@ TEST(HostileFolders, AFolderNameWithALineFeedNeverReadsBackAsAnotherFolder) {
   const std::string folder = parent + "/b/";
   ASSERT_TRUE(platform::createFolder(parent) && platform::createFolder(parent + "/b"));
   const std::string settings = hostile::join(top.str(), "set.ini");
-  splashDisabled = 0;
-  biosDir = folder;
-  saveSettings(settings);
-  loadSettings(settings);
-  EXPECT_TRUE(biosDir == folder || biosDir.empty()) << "read back as: " << biosDir;
-  EXPECT_EQ(splashDisabled, 0);
-  biosDir.clear();
+  saveSettings(settings, {0, folder});
+  const Settings got = loadSettings(settings);
+  EXPECT_TRUE(got.biosDir == folder || got.biosDir.empty()) << "read back as: " << got.biosDir;
+  EXPECT_EQ(got.splashDisabled, 0);
 }
 #endif
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "analysis/biosLog.h"
 #include "analysis/decompose.h"
 #include "analysis/duplicates.h"
 #include "hostileFiles.h"
 #include "testFiles.h"
 #include "ui/biosList.h"
+#include "ui/biosLog.h"
 #include "ui/commands.h"
 #include "ui/texts.h"
 
@@ -167,7 +167,7 @@ TEST(HostileImages, FilesThatAreNoImageOrChangeAfterTheScan) {
       const hostile::InFolder in(work.str());
       const DecomposeResult result = decomposeBios(x);
       EXPECT_EQ(result.outcome, *row.decompose) << row.why;
-      EXPECT_EQ(result.message, texts::error3) << row.why;
+      EXPECT_EQ(decomposeNotice(result), "Error 3: BIOS file deleted?") << row.why;
       EXPECT_EQ(hostile::snapshot(work.path), before) << row.why << ": nothing made or removed";
     }
     unreadable.release();

@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "analysis/biosLog.h"
 #include "analysis/decompose.h"
 #include "hostileFiles.h"
 #include "testFiles.h"
+#include "ui/biosLog.h"
+#include "ui/commands.h"
 #include "ui/texts.h"
 
 namespace {
@@ -128,7 +129,8 @@ TEST(HostileNothingLost, Decompose) {
     }
     EXPECT_EQ(result.outcome, row.outcome) << row.why;
     if (row.outcome == DecomposeOutcome::CannotUseFolder) {
-      EXPECT_EQ(result.message, "Error 6: Cannot use folder " + imageName + "!") << row.why;
+      EXPECT_EQ(decomposeNotice(result), "Error 6: Cannot use folder " + imageName + "!")
+          << row.why;
     }
 
     // Every file the user had is there with its bytes, but for the extracted names.

@@ -5,8 +5,6 @@
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
-#include <algorithm>
-#include <numeric>
 
 #include "qtWindows.h"
 #include "shell.h"
@@ -25,26 +23,27 @@ int chooseBiosDir(QWidget* owner, std::string& path) {
   return 0;
 }
 
-void MainWindow::showBiosList(const BiosScan& scan) {
-  biosList->clear();
-  // The list shows the names in the Windows list's order; each item carries its full path, so
-  // list position and scan order may differ.
-  std::vector<size_t> order(std::min(scan.names.size(), scan.paths.size()));
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return listsBefore(scan.names[a], scan.names[b]);
-  });
-  for (size_t k : order) {
-    auto* item = new QListWidgetItem(qText(scan.names[k]), biosList);
-    item->setData(Qt::UserRole, QByteArray::fromStdString(scan.paths[k]));
-  }
-  if (scan.tooMany) showNotice(this, texts::error4);
+std::optional<std::string> askBiosDir(QWidget* owner, const std::string& start) {
+  std::string chosen = start;
+  if (chooseBiosDir(owner, chosen) == -1) return std::nullopt;
+  return chosen;
 }
 
-void MainWindow::scanBiosDir() { showBiosList(refreshList()); }
+void MainWindow::showBiosList(const std::vector<ListRow>& rows) {
+  biosList->clear();
+  for (const ListRow& row : rows) {
+    auto* item = new QListWidgetItem(qText(row.name), biosList);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(row.path));
+  }
+}
 
 void showNotice(QWidget* owner, const std::string& text) {
   QMessageBox box(QMessageBox::Warning, qText(texts::noticeTitle), qText(text), QMessageBox::Ok,
                   owner);
   box.exec();
+}
+
+void showNotices(QWidget* owner, const std::vector<Notice>& notices) {
+  for (const Notice& notice : notices)
+    showNotice(notice.ownedByWindow ? owner : nullptr, notice.text);
 }

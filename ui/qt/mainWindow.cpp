@@ -15,7 +15,6 @@
 
 #include "qtWindows.h"
 #include "shell.h"
-#include "ui/settings.h"
 #include "ui/texts.h"
 
 namespace {
@@ -98,7 +97,7 @@ MainWindow::MainWindow() {
   QMenu* edit = menuBar()->addMenu(qText(texts::editMenu));
   splashDisableAction = edit->addAction(qText(texts::splashDisableItem));
   splashDisableAction->setCheckable(true);
-  splashDisableAction->setChecked(splashDisabled != 0);
+  splashDisableAction->setChecked(session.settings.splashDisabled != 0);
   connect(splashDisableAction, &QAction::triggered, this, &MainWindow::onSplashDisable);
   edit->addSeparator();
   connect(edit->addAction(qText(texts::refreshItem)), &QAction::triggered, this,
@@ -120,46 +119,40 @@ std::string MainWindow::selectedPath() const {
   return selected.first()->data(Qt::UserRole).toByteArray().toStdString();
 }
 
-// Decompose is offered only while an identified image is selected.
+void MainWindow::showView(const WindowView& view) {
+  if (view.listChanged) showBiosList(view.rows);
+  showBiosInfo(view.fields);
+  decomposeAction->setEnabled(view.decomposeEnabled);
+  splashDisableAction->setChecked(view.splashChecked);
+  showNotices(this, view.notices);
+}
+
 void MainWindow::onSelectionChanged() {
   const std::string path = selectedPath();
   if (path.empty()) return;
-  decomposeAction->setEnabled(showBiosInfo(path) == 0);
+  showView(selectBios(session, path));
 }
 
 void MainWindow::onSetBiosDir() {
-  std::string chosen = biosDir;
-  if (chooseBiosDir(this, chosen) == -1) return;
-  const BiosScan scan = changeBiosDir(chosen);
-  decomposeAction->setEnabled(false);
-  clearBiosInfo();
-  showBiosList(scan);
+  const std::optional<std::string> chosen = askBiosDir(this, session.settings.biosDir);
+  showView(setBiosDir(session, chosen));
 }
 
 void MainWindow::onDecompose() {
-  const std::string path = selectedPath();
-  if (path.empty()) return;
   // The extractor runs to its end on this thread; the window waits meanwhile.
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const std::string problem = decomposeSelected(path);
+  const WindowView view = decomposeSelected(session);
   QGuiApplication::restoreOverrideCursor();
-  if (!problem.empty()) showNotice(this, problem);
+  showView(view);
 }
 
-void MainWindow::onFindDuplicates() {
-  // Each box has no owner, as the finder's reports stand on their own.
-  for (const std::string& text : findDuplicatesInList()) showNotice(nullptr, text);
-}
+void MainWindow::onFindDuplicates() { showView(findDuplicatesInList(session)); }
 
-void MainWindow::onSplashDisable() { splashDisableAction->setChecked(toggleSplashDisabled()); }
+void MainWindow::onSplashDisable() { showView(toggleSplashDisabled(session)); }
 
-void MainWindow::onRefresh() {
-  decomposeAction->setEnabled(false);
-  clearBiosInfo();
-  scanBiosDir();
-}
+void MainWindow::onRefresh() { showView(refresh(session)); }
 
-void MainWindow::onSaveLog() { saveLog(); }
+void MainWindow::onSaveLog() { showView(saveLog(session)); }
 
 // About has no owner: the main window stays usable while it is shown, and it goes with the
 // main window when the program ends.

@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <string>
 
-#include "ui/biosList.h"
 #include "ui/commands.h"
 
 class QAction;
@@ -20,14 +19,13 @@ class MainWindow : public QMainWindow {
  public:
   MainWindow();
 
-  // Fills the list from a scan of biosDir; "Error 4" in a box owned by this window when told.
-  void scanBiosDir();
+  // Shows what a command returned: the list when it changed, the eight fields, the menu's
+  // states, then the boxes in order.
+  void showView(const WindowView& view);
 
  private:
-  void showBiosList(const BiosScan& scan);
-  // Identifies the image at `path` into the eight fields: 0, or -1 after an "Error N" box.
-  int showBiosInfo(const std::string& path);
-  void clearBiosInfo();
+  void showBiosList(const std::vector<ListRow>& rows);
+  void showBiosInfo(const BiosInfo& fields);
   std::string selectedPath() const;
 
   void onSelectionChanged();
@@ -59,12 +57,11 @@ class SiteLink : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// Closes itself after splashMilliseconds, saving the settings; nothing else closes it.
+// Closes itself after splashMilliseconds; nothing else closes it.
 class SplashWindow : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr int splashMilliseconds = 2500;
   SplashWindow();
 
  public slots:

@@ -15,7 +15,6 @@
 
 #include "qtWindows.h"
 #include "shell.h"
-#include "ui/settings.h"
 #include "ui/texts.h"
 
 namespace {
@@ -66,7 +65,7 @@ SplashWindow::SplashWindow() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindow
   row->addWidget(link);
   row->addStretch(1);
   auto* disable = new QCheckBox(qText(texts::splashDisableText), this);
-  disable->setChecked(splashDisabled != 0);
+  disable->setChecked(session.settings.splashDisabled != 0);
   row->addWidget(disable);
   layout->addLayout(row);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -74,16 +73,15 @@ SplashWindow::SplashWindow() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindow
   connect(link, &SiteLink::clicked, this,
           [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(texts::siteAddress))); });
   // Each click flips the setting; it is saved when the splash closes.
-  connect(disable, &QCheckBox::clicked, this, [] { splashDisabled = splashDisabled ? 0 : 1; });
+  connect(disable, &QCheckBox::clicked, this,
+          [disable] { disable->setChecked(toggleSplashOnSplash(session)); });
 
   auto* timer = new QTimer(this);
   timer->setObjectName("splashTimer");
   timer->setSingleShot(true);
   timer->setInterval(splashMilliseconds);
-  connect(timer, &QTimer::timeout, this, [this] {
-    saveSettings();
-    accept();
-  });
+  // The settings are saved by the start-up step that follows (closeSplash).
+  connect(timer, &QTimer::timeout, this, &QDialog::accept);
   timer->start();
   centreOnScreen(this);
 }

@@ -1,27 +1,40 @@
-// The start-up sequence of corvane: settings, splash, folder choice, main window.
+// The start-up of corvane: the steps of ui/commands.h, each shown as it comes.
 #include <QApplication>
 #include <QIcon>
 
 #include "qtWindows.h"
 #include "shell.h"
-#include "ui/settings.h"
 
 // Outside any namespace, as Q_INIT_RESOURCE requires: the picture and the icon live in a
 // static library, whose resources are registered by hand.
 static void initResources() { Q_INIT_RESOURCE(corvane); }
 
+Session session;
+
 QMainWindow* startCorvane() {
   initResources();
-  startUp();
   QApplication::setWindowIcon(QIcon(":/corvane/corvane.ico"));
-  if (!splashDisabled) SplashWindow().exec();
-  if (biosDir.empty()) {
-    if (chooseBiosDir(nullptr, biosDir) == -1) return nullptr;
-    saveSettings();
+  session = programSession();
+  StartView step = startUp(session);
+  for (;;) {
+    showNotices(nullptr, step.notices);
+    switch (step.next) {
+      case StartStep::Splash:
+        SplashWindow().exec();
+        step = closeSplash(session);
+        break;
+      case StartStep::ChooseFolder:
+        step = chooseFirstFolder(session, askBiosDir(nullptr, session.settings.biosDir));
+        break;
+      case StartStep::MainWindow: {
+        auto* window = new MainWindow;
+        centreOnScreen(window);
+        window->show();
+        window->showView(openMainWindow(session));
+        return window;
+      }
+      case StartStep::Quit:
+        return nullptr;
+    }
   }
-  auto* window = new MainWindow;
-  centreOnScreen(window);
-  window->show();
-  window->scanBiosDir();
-  return window;
 }

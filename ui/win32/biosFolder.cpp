@@ -5,8 +5,14 @@
 #include <shlobj.h>
 
 #include "shell.h"
-#include "ui/commands.h"
 #include "ui/texts.h"
+
+namespace {
+
+// The rows the list shows; its items' data point at their paths until the next fill.
+std::vector<ListRow> shownRows;
+
+}  // namespace
 
 int chooseBiosDir(HWND owner, std::string& path) {
   BROWSEINFOA browse = {};
@@ -24,19 +30,22 @@ int chooseBiosDir(HWND owner, std::string& path) {
   return 0;
 }
 
-void showBiosList(HWND owner, const BiosScan& scan) {
-  SendMessageA(hBiosList, LB_RESETCONTENT, 0, 0);
-  // Item data point at biosPaths, which stays as it is until the next scan empties the list.
-  for (size_t k = 0; k < scan.names.size() && k < biosPaths.size(); ++k) {
-    const LRESULT at =
-        SendMessageA(hBiosList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(scan.names[k].c_str()));
-    if (at >= 0)
-      SendMessageA(hBiosList, LB_SETITEMDATA, at, reinterpret_cast<LPARAM>(biosPaths[k].c_str()));
-  }
-  if (scan.tooMany) showNotice(owner, texts::error4);
+std::optional<std::string> askBiosDir(HWND owner, const std::string& start) {
+  std::string chosen = start;
+  if (chooseBiosDir(owner, chosen) == -1) return std::nullopt;
+  return chosen;
 }
 
-void scanBiosDir(HWND owner) { showBiosList(owner, refreshList()); }
+void showBiosList(const std::vector<ListRow>& rows) {
+  SendMessageA(hBiosList, LB_RESETCONTENT, 0, 0);
+  shownRows = rows;
+  for (const ListRow& row : shownRows) {
+    const LRESULT at =
+        SendMessageA(hBiosList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.name.c_str()));
+    if (at >= 0)
+      SendMessageA(hBiosList, LB_SETITEMDATA, at, reinterpret_cast<LPARAM>(row.path.c_str()));
+  }
+}
 
 void showNotice(HWND owner, const std::string& text) {
   MessageBoxA(owner, text.c_str(), texts::noticeTitle, MB_OK | MB_ICONWARNING);

@@ -3,7 +3,6 @@
 
 #include "resource.h"
 #include "shell.h"
-#include "ui/commands.h"
 
 namespace {
 
@@ -14,18 +13,7 @@ constexpr int fieldIds[panelFieldCount] = {IDC_BUILD, IDC_REGION, IDC_MACHINE,  
 
 }  // namespace
 
-void clearBiosInfo(HWND window) {
-  for (int id : fieldIds) SetWindowTextA(GetDlgItem(window, id), "");
-}
-
-int showBiosInfo(HWND window, const std::string& path) {
-  clearBiosInfo(window);
-  const Selection selection = selectImage(path);
-  if (!selection.identified) {
-    showNotice(window, selection.error);
-    return -1;
-  }
+void showBiosInfo(HWND window, const BiosInfo& fields) {
   for (int k = 0; k < panelFieldCount; ++k)
-    SetWindowTextA(GetDlgItem(window, fieldIds[k]), (selection.info.*panelFields[k].text).c_str());
-  return 0;
+    SetWindowTextA(GetDlgItem(window, fieldIds[k]), (fields.*panelFields[k].text).c_str());
 }

@@ -1,23 +1,20 @@
-// corvane.exe: the start-up sequence and the main dialog with its menu and command table.
+// corvane.exe: the start-up steps and the main dialog with its menu and command table, each
+// routed to the commands of ui/commands.h and their answer shown as it is.
 #include <windows.h>
 
 #include "resource.h"
 #include "shell.h"
 #include "testHook.h"
-#include "ui/commands.h"
-#include "ui/settings.h"
-#include "ui/texts.h"
 
 HINSTANCE hInst;
 HWND hBiosList;
+Session session;
 
 namespace {
 
 HFONT listFont;
 UINT menuStateMessage;
 
-// Menu state rules: Decompose is offered only while an identified image is selected, and
-// Splash Disable carries a check mark while the splash is off.
 void setDecomposeEnabled(HWND window, bool enabled) {
   EnableMenuItem(GetMenu(window), IDM_DECOMPOSE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
@@ -50,41 +47,25 @@ void onBiosList(HWND window, WPARAM wParam) {
   if (HIWORD(wParam) != LBN_SELCHANGE) return;
   const std::string path = selectedPath();
   if (path.empty()) return;
-  setDecomposeEnabled(window, showBiosInfo(window, path) == 0);
+  showView(window, selectBios(session, path));
 }
 
 void onSetBiosDir(HWND window, WPARAM) {
-  std::string chosen = biosDir;
-  if (chooseBiosDir(window, chosen) == -1) return;
-  const BiosScan scan = changeBiosDir(chosen);
-  setDecomposeEnabled(window, false);
-  clearBiosInfo(window);
-  showBiosList(window, scan);
+  const std::optional<std::string> chosen = askBiosDir(window, session.settings.biosDir);
+  showView(window, setBiosDir(session, chosen));
 }
 
-void onDecompose(HWND window, WPARAM) {
-  const std::string path = selectedPath();
-  if (path.empty()) return;
-  const std::string problem = decomposeSelected(path);
-  if (!problem.empty()) showNotice(window, problem);
-}
+void onDecompose(HWND window, WPARAM) { showView(window, decomposeSelected(session)); }
 
-void onFindDuplicates(HWND, WPARAM) {
-  // Each box has no owner, as the finder's reports stand on their own.
-  for (const std::string& text : findDuplicatesInList()) showNotice(nullptr, text);
-}
+void onFindDuplicates(HWND window, WPARAM) { showView(window, findDuplicatesInList(session)); }
 
 void onExit(HWND window, WPARAM) { EndDialog(window, 0); }
 
-void onSplashDisable(HWND window, WPARAM) { setSplashChecked(window, toggleSplashDisabled()); }
+void onSplashDisable(HWND window, WPARAM) { showView(window, toggleSplashDisabled(session)); }
 
-void onRefresh(HWND window, WPARAM) {
-  setDecomposeEnabled(window, false);
-  clearBiosInfo(window);
-  scanBiosDir(window);
-}
+void onRefresh(HWND window, WPARAM) { showView(window, refresh(session)); }
 
-void onSaveLog(HWND, WPARAM) { saveLog(); }
+void onSaveLog(HWND window, WPARAM) { showView(window, saveLog(session)); }
 
 void onAbout(HWND, WPARAM) {
   DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_ABOUT), nullptr, aboutDlgProc, 0);
@@ -109,7 +90,6 @@ void onInitDialog(HWND window) {
   const HICON icon = LoadIconA(hInst, MAKEINTRESOURCEA(IDI_CORVANE));
   SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-  if (splashDisabled) setSplashChecked(window, true);
   hBiosList = CreateWindowExA(
       WS_EX_CLIENTEDGE, "listbox", "",
       WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_SORT | LBS_DISABLENOSCROLL, 29, 42, 146,
@@ -118,10 +98,23 @@ void onInitDialog(HWND window) {
       CreateFontA(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Terminal");
   SendMessageA(hBiosList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
-  scanBiosDir(window);
+  showView(window, openMainWindow(session));
+}
+
+void showNotices(HWND owner, const std::vector<Notice>& notices) {
+  for (const Notice& notice : notices)
+    showNotice(notice.ownedByWindow ? owner : nullptr, notice.text);
 }
 
 }  // namespace
+
+void showView(HWND window, const WindowView& view) {
+  if (view.listChanged) showBiosList(view.rows);
+  showBiosInfo(window, view.fields);
+  setDecomposeEnabled(window, view.decomposeEnabled);
+  setSplashChecked(window, view.splashChecked);
+  showNotices(window, view.notices);
+}
 
 INT_PTR CALLBACK mainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
@@ -149,15 +142,25 @@ INT_PTR CALLBACK mainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  startUp();
   hInst = instance;
   menuStateMessage = RegisterWindowMessageA(CORVANE_MENU_STATE_MESSAGE);
-  if (!splashDisabled)
-    DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_SPLASH), nullptr, splashDlgProc, 0);
-  if (biosDir.empty()) {
-    if (chooseBiosDir(nullptr, biosDir) == -1) return 0;
-    saveSettings();
+  session = programSession();
+  StartView step = startUp(session);
+  for (;;) {
+    showNotices(nullptr, step.notices);
+    switch (step.next) {
+      case StartStep::Splash:
+        DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_SPLASH), nullptr, splashDlgProc, 0);
+        step = closeSplash(session);
+        break;
+      case StartStep::ChooseFolder:
+        step = chooseFirstFolder(session, askBiosDir(nullptr, session.settings.biosDir));
+        break;
+      case StartStep::MainWindow:
+        DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDlgProc, 0);
+        return 0;
+      case StartStep::Quit:
+        return 0;
+    }
   }
-  DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_MAIN), nullptr, mainDlgProc, 0);
-  return 0;
 }

@@ -6,18 +6,16 @@
 
 #include "resource.h"
 #include "shell.h"
-#include "ui/settings.h"
 #include "ui/texts.h"
 
 namespace {
 
-constexpr UINT splashMilliseconds = 2500;
 HWND hSiteLink;
 HFONT siteLinkFont;
 
 void onSplashInit(HWND window) {
   SendMessageA(GetDlgItem(window, IDC_SPLASH_DISABLE), BM_SETCHECK,
-               splashDisabled ? BST_CHECKED : BST_UNCHECKED, 0);
+               session.settings.splashDisabled ? BST_CHECKED : BST_UNCHECKED, 0);
   hSiteLink = CreateWindowExA(0, "static", texts::siteLinkText, WS_CHILD | WS_VISIBLE | SS_NOTIFY,
                               12, 216, 125, 14, window, nullptr, hInst, nullptr);
   siteLinkFont =
@@ -39,11 +37,12 @@ INT_PTR CALLBACK splashDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       if (hSiteLink != nullptr && reinterpret_cast<HWND>(lParam) == hSiteLink)
         ShellExecuteA(nullptr, "open", texts::siteAddress, nullptr, nullptr, SW_HIDE);
       else if (LOWORD(wParam) == IDC_SPLASH_DISABLE)
-        splashDisabled = splashDisabled ? 0 : 1;
+        SendMessageA(GetDlgItem(window, IDC_SPLASH_DISABLE), BM_SETCHECK,
+                     toggleSplashOnSplash(session) ? BST_CHECKED : BST_UNCHECKED, 0);
       break;
     case WM_TIMER:
+      // The settings are saved by the start-up step that follows (closeSplash).
       KillTimer(window, IDT_SPLASH);
-      saveSettings();
       EndDialog(window, 0);
       break;
     case WM_CTLCOLORSTATIC:

@@ -1,8 +1,9 @@
 // The BIOS log: profile sections written through the platform's profile writer.
-#include "analysis/biosLog.h"
+#include "ui/biosLog.h"
 
 #include "analysis/image.h"
 #include "platform/platform.h"
+#include "ui/biosInfo.h"
 
 namespace {
 
@@ -37,12 +38,13 @@ void saveBiosLog(const std::vector<std::string>& biosPaths, const std::string& l
   // Every run writes a fresh log: nothing of an earlier folder's images stays.
   platform::deleteFile(logPath);
   for (const std::string& path : biosPaths) {
-    const Identification found = identifyImage(path, Wording::Log);
+    const Identification found = identifyImage(path);
     if (found.outcome != IdentifyOutcome::Identified) continue;
     const std::string section = platform::fileNameOf(path);
     if (section.empty()) continue;
+    const BiosInfo info = biosInfoOf(found.record, Wording::Log);
     for (const LogEntry& entry : logEntries)
       platform::writeProfileString(logPath, section, entry.key,
-                                   entry.text ? found.info.*entry.text : std::string());
+                                   entry.text ? info.*entry.text : std::string());
   }
 }
