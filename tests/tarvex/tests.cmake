@@ -3,7 +3,12 @@ add_executable(tarvex_unit ${CMAKE_CURRENT_LIST_DIR}/romfs_test.cpp)
 target_include_directories(tarvex_unit PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../support)
 target_link_libraries(tarvex_unit PRIVATE extractor imagegen_lib GTest::gtest_main)
 add_test(NAME tarvex.unit COMMAND tarvex_unit)
-set_tests_properties(tarvex.unit PROPERTIES TIMEOUT 30)
+# Under Wine the limit also covers the start and end of Wine itself, slow on a loaded machine.
+if(CMAKE_CROSSCOMPILING)
+  set_tests_properties(tarvex.unit PROPERTIES TIMEOUT 120)
+else()
+  set_tests_properties(tarvex.unit PROPERTIES TIMEOUT 30)
+endif()
 
 if(NOT CMAKE_CROSSCOMPILING)
   # Runs the program as a user would. TARVEX_CMD names the program to run: the native build
