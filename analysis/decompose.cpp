@@ -57,7 +57,10 @@ struct Copy {
   }
 };
 
-DecomposeResult outcome(DecomposeOutcome kind, const std::string& folder) { return {kind, folder}; }
+DecomposeResult outcome(DecomposeOutcome kind, const std::string& folder,
+                        const std::string& folderPath = {}) {
+  return {kind, folder, folderPath, false};
+}
 
 }  // namespace
 
@@ -91,8 +94,17 @@ DecomposeResult decomposeBios(const std::string& imagePath) {
   for (Copy& copy : copies)
     if (!copy.place()) return giveUp(DecomposeOutcome::CannotUseFolder);
 
-  if (!platform::runAndWait(folder, platform::extractorName, extractorArgs))
-    return giveUp(DecomposeOutcome::ExtractorNotFound);
+  const std::optional<int> status =
+      platform::runAndWait(folder, platform::extractorName, extractorArgs);
+  if (!status) return giveUp(DecomposeOutcome::ExtractorNotFound);
   for (Copy& copy : copies) copy.remove();
-  return outcome(DecomposeOutcome::Done, name);
+  if (*status == 0) return outcome(DecomposeOutcome::Done, name, folder);
+  // A failed run may have written some files, which are the user's; a folder of our own
+  // making that it left empty is not kept.
+  DecomposeResult result = outcome(DecomposeOutcome::Incomplete, name, folder);
+  if (created) {
+    platform::setCurrentFolder(home);  // Windows cannot remove a folder that is current
+    result.folderRemoved = platform::removeEmptyFolder(folder);
+  }
+  return result;
 }

@@ -9,11 +9,14 @@ enum class DecomposeOutcome {
   ExtractorNotFound,  // no extractor found, or it could not be started
   CannotUseFolder,    // the folder cannot be created or used, or holds foreign files
   ImageMissing,       // the image is gone since the scan; nothing was done
+  Incomplete,         // the extractor ran but ended with a failure: files may be missing
 };
 
 struct DecomposeResult {
   DecomposeOutcome outcome = DecomposeOutcome::Done;
-  std::string folder;  // the folder's name, in the current folder
+  std::string folder;          // the folder's name, in the current folder
+  std::string folderPath;      // its full path; empty when nothing was tried
+  bool folderRemoved = false;  // Incomplete: the folder was made by this run and stayed empty
 };
 
 // Takes the image at `imagePath` apart into a folder of the current folder named after it.

@@ -6,3 +6,8 @@ if(benchmark_FOUND)
   add_executable(identify_bench ${CMAKE_CURRENT_LIST_DIR}/identify_bench.cpp)
   target_link_libraries(identify_bench PRIVATE analysis imagegen_lib benchmark::benchmark)
 endif()
+if(benchmark_FOUND)
+  # Hashing one image against one read plus its slowest hash, and against sha1sum and md5sum.
+  add_executable(hashes_bench ${CMAKE_CURRENT_LIST_DIR}/hashes_bench.cpp)
+  target_link_libraries(hashes_bench PRIVATE analysis imagegen_lib benchmark::benchmark)
+endif()

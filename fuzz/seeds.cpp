@@ -103,6 +103,37 @@ void versionSeeds(const fs::path& folder) {
   put(folder, "no-marker", imagegen::seededBytes(3, 0x300));
 }
 
+void imageScanSeeds(const fs::path& folder) {
+  romfsSeeds(folder);
+  versionSeeds(folder);
+  Image whole = imagegen::realistic("0120EC20001213", {0x200, 0x801, 0x110}, 0x4000);
+  put(folder, "whole", imagegen::build(whole));
+  whole.imageSize = 0x1800;
+  put(folder, "cut-short", imagegen::build(whole));
+  whole.imageSize = 0x4000;
+  whole.entries[1].fileSize += 16;
+  whole.entries[2].fileSize = 0x10;
+  put(folder, "damaged", imagegen::build(whole));
+}
+
+void knownListSeeds(const fs::path& folder) {
+  const std::string header = "sha1,md5,crc32,size,name,romver,models,kind,sources,note\n";
+  putText(folder, "csv",
+          "# a comment\n" + header +
+              "aea061e6e263fdcc1c4fdbd68553ef78dae74263,acf4730ceb38ac9d8c7d8e21f2614600,b7ef81a9,"
+              "4194304,ps2-0100j-20000117.bin,0100JC20000117,SCPH-10000,console,mame,\n"
+              ",54ecde087258557e2ddb5c3ddb004028,,,ps2-0170jd-20030206-083919.bin,0170JD20030206,"
+              "DTL-H50000,devkit,duckstation,\"a \"\"quoted\"\", note\"\r\n");
+  putText(folder, "dat",
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE datafile PUBLIC \"-//Logiqx//DTD ROM Management "
+          "Datafile//EN\" \"http://www.logiqx.com/Dats/datafile.dtd\">\n<datafile>\n<header>"
+          "<name>x</name></header>\n<game name=\"g\"><description>d &amp; e</description>\n"
+          "<rom name=\"bios/ps2-0160a-20011004.bin\" size=\"4194304\" crc=\"b7ef81a9\" "
+          "md5=\"acf4730ceb38ac9d8c7d8e21f2614600\" "
+          "sha1=\"aea061e6e263fdcc1c4fdbd68553ef78dae74263\"/>\n"
+          "<rom name=\"n\" status=\"nodump\"/></game>\n</datafile>\n");
+}
+
 void fileNameSeeds(const fs::path& folder) {
   const char* const names[] = {"RESET",   "ROMDIR",       "IOPBOOT.X", "ABCDEFGHIJ", "-",
                                "..",      "/etc",         "C:x",       "a\\b",       "CON",
@@ -145,6 +176,8 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   romfsSeeds(out / "romfs");
   versionSeeds(out / "version");
+  imageScanSeeds(out / "imageScan");
+  knownListSeeds(out / "knownList");
   fileNameSeeds(out / "fileName");
   profileSeeds(out / "profile");
   return 0;

@@ -3,10 +3,14 @@
 // CMake picks one. Paths are 8-bit texts in the platform's own form.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -77,6 +81,54 @@ extern const char* const extractorName;
 // ended by a signal counts as 128 + the signal), or none when it could not be started.
 std::optional<int> runAndWait(const std::string& folder, const std::string& program,
                               const std::string& args);
+
+// Hashes of a whole image: SHA-1 and MD5 from the system's or a well-kept library's digests,
+// CRC-32 as zlib computes it. digest_posix.cpp uses OpenSSL's libcrypto and zlib,
+// digest_win32.cpp CNG (bcrypt) and ntdll's RtlComputeCrc32; hashes.cpp combines them.
+struct ImageHashes {
+  std::array<uint8_t, 20> sha1{};
+  std::array<uint8_t, 16> md5{};
+  uint32_t crc32 = 0;
+  bool operator==(const ImageHashes&) const = default;
+};
+
+// The running state of the three hashes over one stream of bytes. One state per stream; states
+// share nothing, so many streams may be hashed on many threads at once.
+struct HashState;
+struct HashStateDeleter {
+  void operator()(HashState* state) const;
+};
+using HashStream = std::unique_ptr<HashState, HashStateDeleter>;
+
+// A fresh state; null only when the system's hash service cannot be had. With `besideMd5`,
+// MD5 (the slowest of the three) runs on a thread of the state's own beside the other two, so
+// one image costs about its slowest hash; a caller that already hashes one stream per core
+// gains nothing from it.
+HashStream startHashes(bool besideMd5 = false);
+// Feeds the next `size` bytes (any size, zero included) to all three hashes.
+void addHashes(HashState& state, const uint8_t* data, size_t size);
+// The hashes of everything fed; the state is then spent (start a new one for the next stream).
+ImageHashes finishHashes(HashState& state);
+// All three hashes of one buffer (MD5 beside the others); none when the service cannot be had.
+std::optional<ImageHashes> hashBytes(const uint8_t* data, size_t size);
+
+// XML documents through the platform's well-kept reader (expat on Linux and macOS, XmlLite on
+// Windows), as facts only: the elements' start tags in document order, with their attributes
+// (names as written, values with references resolved, UTF-8) and lines. Text is not kept.
+struct XmlElement {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  int line = 0;   // 1-based, where the start tag begins
+  int depth = 0;  // 0 for the root element
+};
+struct XmlReading {
+  bool ok = false;
+  std::vector<XmlElement> elements;  // also those read before an error
+  int errorLine = 0;                 // when not ok
+  std::string error;                 // the reader's own description of what stopped it
+};
+// External entities and DTDs are never fetched.
+XmlReading readXmlElements(const std::string& text);
 
 // Writes the bytes of `from`, an open regular file, from `offset` on, at most `size` of them,
 // as the file `path`. A file already there is replaced by a new one, never written into, so

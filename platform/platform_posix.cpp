@@ -423,6 +423,9 @@ std::string userDataFolder() {
 }
 
 std::string dataFolder() {
+#ifdef CORVANE_PACKAGED  // installed in a system folder: the settings are the user's, root's too
+  return userDataFolder();
+#endif
   const std::string beside = folderOf(programPath());
   if (beside.empty() || isWritableFolder(beside)) return beside;
   const std::string user = userDataFolder();

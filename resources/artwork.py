@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Draws corvane's own artwork: the splash picture (picture.bmp) and the program icon (corvane.ico).
+"""Draws corvane's own artwork: the splash picture (picture.bmp) and the program icon (corvane.ico),
+and on request the icon as one PNG of any size (for the desktop's icon theme).
 
 The emblem is a stylised ROM chip lying on a disc; the picture adds the word "Corvane" in a
 stroke font of our own. Everything is drawn from signed distances, so edges are smooth at any
 size. Standard library only, deterministic: running it again gives the same bytes.
 
     python3 resources/artwork.py [output folder]     (default: the folder of this script)
+    python3 resources/artwork.py --png <size> <output.png>
 """
 
 import math
 import os
 import struct
 import sys
+import zlib
 
 PICTURE_SIZE = (256, 184)
 PICTURE_COLOURS = 255
@@ -351,7 +354,24 @@ def write_icon(path):
         f.write(out + b"".join(images))
 
 
+def write_png(path, size):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = bytearray()
+    for row in draw_icon(size):
+        raw.append(0)  # no filter
+        for r, g, b, a in row:
+            raw += bytes(to_bytes((r, g, b))) + bytes([max(0, min(255, int(round(a * 255))))])
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--png":
+        write_png(sys.argv[3], int(sys.argv[2]))
+        return
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     write_picture(os.path.join(folder, "picture.bmp"))
     write_icon(os.path.join(folder, "corvane.ico"))

@@ -5,12 +5,13 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
-  googletest libgtest-dev libbenchmark-dev libxxhash-dev
+  googletest libgtest-dev libbenchmark-dev libxxhash-dev libssl-dev zlib1g-dev libexpat1-dev
   g++-mingw-w64-i686
   wine wine32:i386 fonts-wine
   xvfb xauth xdotool imagemagick
   util-linux coreutils tar time
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+  python3 dpkg-dev file lintian desktop-file-utils appstream help2man man-db bsdextrautils unzip
 )
 
 need_i386=0

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the native tests, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows programs and their tests
-# under Wine and Xvfb, tarvex.exe against the native end-to-end cases, and short fuzz runs.
+# under Wine and Xvfb, tarvex.exe against the native end-to-end cases, the Windows zip and the
+# Debian package (checked, installed, run and removed again), and short fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -44,6 +45,17 @@ if [ "$(id -u)" = 0 ]; then
   echo "$as_user"
   grep -q '^\[  PASSED  \] 1 test' <<<"$as_user" && ! grep -q SKIPPED <<<"$as_user"
 fi
+
+stage "Windows zip, unpacked and run under Wine"
+cmake --build --preset win32 -j "$jobs" --target package
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)
+scripts/zip-test.sh "build/win32/corvane-$version-win32.zip" build/native/samples
+
+stage "Debian package: checked, installed, run from /usr/bin, removed"
+cmake --preset package >/dev/null
+cmake --build --preset package -j "$jobs"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.txt)
+scripts/package-test.sh "build/package/corvane_${version}_amd64.deb" build/package/samples
 
 stage "fuzz targets, short bounded runs"
 cmake --preset fuzz >/dev/null

@@ -137,6 +137,13 @@ Image realistic(const std::string& versionText, const std::vector<uint32_t>& mod
                              seed + 10 + static_cast<uint32_t>(k)});
     if (k % 3 == 1) image.entries.push_back({"-", 0x400, 0, {}, seed + 100});
   }
+  // The entries' extended-information sizes add up to EXTINFO's length, as in real images.
+  uint32_t extInfoTotal = 0;
+  for (const Entry& entry : image.entries) extInfoTotal += entry.extInfoSize;
+  if (extInfoTotal <= image.entries[2].fileSize)
+    image.entries[0].extInfoSize = static_cast<uint16_t>(image.entries[2].fileSize - extInfoTotal);
+  else
+    image.entries[2].fileSize = extInfoTotal;
   image.entries[1].fileSize = static_cast<uint32_t>(16 * (image.entries.size() + 1));
   // ROMDIR's data are the table itself: write the table there and nothing else.
   image.entries[1].content = std::vector<uint8_t>(image.entries[1].fileSize, 0);

@@ -18,10 +18,12 @@ const PanelField panelFields[panelFieldCount] = {
 
 namespace {
 
+// The window as the session stands, with the menu's rules: Decompose is offered only while an
+// identified image is selected, and Splash Disable is ticked while the splash is off.
 WindowView viewOf(const Session& session) {
   WindowView view;
   view.fields = session.fields;
-  view.decomposeEnabled = session.decomposeEnabled;
+  view.decomposeEnabled = session.selectionIdentified;
   view.splashChecked = session.settings.splashDisabled != 0;
   return view;
 }
@@ -35,7 +37,7 @@ WindowView scanBiosDir(Session& session) {
   session.biosPaths = scan.paths;
   session.selectedPath.clear();
   session.fields = {};
-  session.decomposeEnabled = false;
+  session.selectionIdentified = false;
 
   WindowView view = viewOf(session);
   view.listChanged = true;
@@ -51,6 +53,13 @@ WindowView scanBiosDir(Session& session) {
 }
 
 void save(const Session& session) { saveSettings(session.settingsPath, session.settings); }
+
+// A folder is kept only when its path reads back whole from the settings file: a longer one
+// would come back cut, as another folder or none.
+std::optional<Notice> refusedFolder(const std::string& folder) {
+  if (folder.size() <= platform::maxProfileValue) return std::nullopt;
+  return Notice{texts::fill(texts::error8Format, std::to_string(platform::maxProfileValue))};
+}
 
 // A listed file by the name the file system reports, or else as its path ends.
 std::string nameOf(const std::string& path) {
@@ -86,6 +95,8 @@ StartView closeSplash(Session& session) {
 
 StartView chooseFirstFolder(Session& session, const std::optional<std::string>& chosen) {
   if (!chosen) return {StartStep::Quit, {}};
+  if (const std::optional<Notice> refused = refusedFolder(*chosen))
+    return {StartStep::ChooseFolder, {*refused}};
   session.settings.biosDir = *chosen;
   save(session);
   return {StartStep::MainWindow, {}};
@@ -116,10 +127,9 @@ Selection selectImage(const std::string& path) {
 
 WindowView selectBios(Session& session, const std::string& path) {
   const Selection selection = selectImage(path);
-  // Decompose is offered only while an identified image is selected.
   session.selectedPath = path;
   session.fields = selection.info;
-  session.decomposeEnabled = selection.identified;
+  session.selectionIdentified = selection.identified;
   WindowView view = viewOf(session);
   if (!selection.identified) view.notices.push_back({selection.error});
   return view;
@@ -127,6 +137,11 @@ WindowView selectBios(Session& session, const std::string& path) {
 
 WindowView setBiosDir(Session& session, const std::optional<std::string>& chosen) {
   if (!chosen) return viewOf(session);
+  if (const std::optional<Notice> refused = refusedFolder(*chosen)) {
+    WindowView view = viewOf(session);
+    view.notices.push_back(*refused);
+    return view;
+  }
   session.settings.biosDir = *chosen;
   save(session);
   return scanBiosDir(session);
@@ -170,6 +185,10 @@ std::string decomposeNotice(const DecomposeResult& result) {
       return texts::fill(texts::error6Format, result.folder);
     case DecomposeOutcome::ImageMissing:
       return texts::error3;
+    case DecomposeOutcome::Incomplete:
+      return result.folderRemoved
+                 ? texts::fill(texts::error7EmptyFormat, result.folder)
+                 : texts::fill(texts::error7Format, {result.folder, result.folderPath});
   }
   return {};
 }

@@ -34,7 +34,7 @@ struct Session {
   std::vector<std::string> biosPaths;  // their full paths, in the same order
   std::string selectedPath;            // the selected image, or empty
   BiosInfo fields;                     // the eight fields as shown; empty when cleared
-  bool decomposeEnabled = false;       // an identified image is selected
+  bool selectionIdentified = false;    // the selected image has a version record
 };
 
 // A session whose settings and log are kept beside the program.
@@ -84,7 +84,8 @@ StartView chooseFirstFolder(Session& session, const std::optional<std::string>& 
 WindowView openMainWindow(Session& session);
 // The list's selection moved to the image at `path`: identifies it into the fields.
 WindowView selectBios(Session& session, const std::string& path);
-// Set BIOS dir: the folder browser's answer (none: cancelled, nothing changes).
+// Set BIOS dir: the folder browser's answer (none: cancelled, nothing changes). A folder that
+// the settings cannot hold is refused with a box, and the previous one is kept.
 WindowView setBiosDir(Session& session, const std::optional<std::string>& chosen);
 WindowView refresh(Session& session);
 WindowView toggleSplashDisabled(Session& session);

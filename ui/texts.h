@@ -1,7 +1,10 @@
 // Every text corvane shows, in one place for both front ends.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+
+#include "corvane_version.h"
 
 namespace texts {
 
@@ -16,15 +19,31 @@ inline constexpr const char* error3 = "Error 3: BIOS file deleted?";
 inline constexpr const char* error4 = "Error 4: Counted more than 50 bin files!\n\n50 Allowed!";
 inline constexpr const char* error5Format = "Error 5: %s not found!";  // the extractor's file name
 inline constexpr const char* error6Format = "Error 6: Cannot use folder %s!";
+// The image's file name, then the folder's full path.
+inline constexpr const char* error7Format =
+    "Error 7: %s could not be taken apart completely!\n\nWhat was extracted is in the folder\n%s";
+inline constexpr const char* error7EmptyFormat =
+    "Error 7: %s could not be taken apart completely!\n\nNothing was extracted.";
+// The longest folder path the settings keep.
+inline constexpr const char* error8Format =
+    "Error 8: BIOS dir path longer than %s characters!\n\nChoose a folder with a shorter path.";
 inline constexpr const char* duplicateFirstFormat = "(%s)";
 inline constexpr const char* duplicateSecondFormat = " is identical to (%s)";
 
-// Fills the one "%s" of `format` with `value`.
-inline std::string fill(const char* format, const std::string& value) {
+// Fills the "%s" of `format` with `values`, in order; a "%s" in a value stays as it is.
+inline std::string fill(const char* format, std::initializer_list<std::string> values) {
   std::string text = format;
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, value);
+  size_t from = 0;
+  for (const std::string& value : values) {
+    const size_t at = text.find("%s", from);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, value);
+    from = at + value.size();
+  }
   return text;
+}
+inline std::string fill(const char* format, const std::string& value) {
+  return fill(format, {value});
 }
 
 // The region and machine letters of a version record, as the info panel and the log word them.
@@ -39,7 +58,9 @@ inline constexpr LetterWording regionWordings[] = {
     {'T', "T10K   ", "T10k   "}, {0, "UNKNOWN", "Unknown"},
 };
 inline constexpr LetterWording machineWordings[] = {
-    {'C', "CONSOLE", "Console"}, {'D', "DEVELOPMENT", "Development"}, {0, "", ""},
+    {'C', "CONSOLE", "Console"},
+    {'D', "DEVELOPMENT", "Development"},
+    {0, "", ""},
 };
 
 inline constexpr const char* availableGroup = "Available BIOS:";
@@ -77,13 +98,53 @@ inline constexpr const char* siteLinkText = "Click to visit Vesh's website!";
 inline constexpr const char* siteAddress = "https://corvane.example.org/";
 inline constexpr const char* creditsGroup = "Credits:";
 // The four credit lines of the About window; each fits its label there (the second is the
-// narrowest, 61 dialog units).
+// narrowest, 61 dialog units). The last names the program's version.
 inline constexpr const char* credits[4] = {
     "By the Corvane team",
     "Thanks, testers!",
     "Hosted by example.org",
-    "PS2 BIOS collectors' kit",
+    "Corvane " CORVANE_VERSION,
 };
 inline constexpr const char* okText = "OK";
+
+// The known-dump outputs (verdict, structure, lists); the panel and the log keep the tables
+// above. Region and machine letters seen in real version records, with a stated meaning.
+namespace known {
+struct LetterName {
+  char letter;
+  const char* name;
+};
+inline constexpr LetterName regionNames[] = {
+    {'J', "Japan"}, {'A', "America"}, {'E', "Europe"}, {'H', "Asia"},
+    {'C', "China"}, {'T', "T10K"},    {0, nullptr},
+};
+inline constexpr LetterName machineNames[] = {{'C', "Console"}, {'D', "Development"}, {0, nullptr}};
+
+inline constexpr const char* knownFormat = "Known dump: %s";
+inline constexpr const char* alteredFormat = "Altered: the record of %s, not its bytes";
+inline constexpr const char* unknownText = "Unknown: neither its bytes nor its record are known";
+inline constexpr const char* unnamedFormat = "md5 %s";  // a known dump that no list names
+inline constexpr const char* wholeFormat = "%s entries, whole";
+inline constexpr const char* incompleteFormat = "%s entries, %s held, not whole: %s";
+inline constexpr const char* noTableText = "No directory table";
+// The structure check's points, as named in its outputs.
+inline constexpr const char* tablePoint = "table";
+inline constexpr const char* romdirPoint = "ROMDIR";
+inline constexpr const char* extinfoPoint = "EXTINFO";
+inline constexpr const char* entriesPoint = "entries";
+
+// What is wrong with a list of known dumps.
+inline constexpr const char* listCannotOpenFormat = "cannot be read: %s";
+inline constexpr const char* listTooLargeText = "larger than 64 MiB";
+inline constexpr const char* listBadXmlFormat = "not well-formed XML: %s";
+inline constexpr const char* listNotDatText = "not a Logiqx datafile";
+inline constexpr const char* listBadHeaderText =
+    "not a known-dumps list: the first line must be "
+    "\"sha1,md5,crc32,size,name,romver,models,kind,sources,note\"";
+inline constexpr const char* listColumnCountText = "not 10 fields";
+inline constexpr const char* listBadQuotesText = "a quoted field does not end";
+inline constexpr const char* listBadFieldFormat = "bad %s";
+inline constexpr const char* listNoHashText = "no SHA-1, MD5 or CRC-32";
+}  // namespace known
 
 }  // namespace texts

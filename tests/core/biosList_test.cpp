@@ -88,14 +88,14 @@ namespace {
 
 // Names as a folder may hold them, in the order the list must show them.
 const std::vector<std::string> listOrder = {
-    "_old.bin",         // marks before digits
-    "0120.bin",         // digits before letters
+    "_old.bin",  // marks before digits
+    "0120.bin",  // digits before letters
     "devkit.bin",
-    "Europe.bin",       // letters without regard to case
-    "japan-0100.bin",   // the hyphen is passed over: "japan0100." before "japan0100c"
+    "Europe.bin",      // letters without regard to case
+    "japan-0100.bin",  // the hyphen is passed over: "japan0100." before "japan0100c"
     "japan-0100-copy.bin",
     "japan0101.bin",
-    "jap'n.bin",        // the apostrophe is passed over too
+    "jap'n.bin",  // the apostrophe is passed over too
     "USA.bin",
     "usb.bin",
 };

@@ -40,6 +40,15 @@ std::vector<std::string> noticesOf(const std::vector<Notice>& notices) {
   return texts;
 }
 
+// Folder paths one character short of what the settings hold, and one over it, and the box
+// that refuses the longer. None needs to exist: the rule comes before any scan.
+const std::string longest =
+    std::string(platform::maxProfileValue - 1, 'd') + platform::pathSeparator;
+const std::string tooLong = 'd' + longest;
+const std::string tooLongNotice = "Error 8: BIOS dir path longer than " +
+                                  std::to_string(platform::maxProfileValue) +
+                                  " characters!\n\nChoose a folder with a shorter path.";
+
 struct Commands : ::testing::Test {
   TempDir home{"home"}, bios{"bios"}, work{"work"};
   std::string biosDir = bios.str() + platform::pathSeparator;
@@ -164,6 +173,20 @@ TEST_F(Commands, MainWindowRows) {
        true,
        false,
        {}},
+      {"Set BIOS dir to a path the settings cannot hold: refused, all stays",
+       [&](Session& s) { return setBiosDir(s, tooLong); },
+       std::nullopt,
+       goodFields,
+       true,
+       false,
+       {tooLongNotice}},
+      {"a path of the longest length the settings hold is taken",
+       [&](Session& s) { return setBiosDir(s, longest); },
+       std::vector<std::string>{},
+       noFields,
+       false,
+       false,
+       {}},
       {"Set BIOS dir to a folder without images",
        [&](Session& s) { return setBiosDir(s, work.str() + platform::pathSeparator); },
        std::vector<std::string>{},
@@ -232,6 +255,7 @@ TEST_F(Commands, StartUpRows) {
     std::vector<std::optional<std::string>> answers;  // of each folder browser, in order
     std::vector<StartStep> steps;                     // every step after startUp, in order
     std::string saved;                                // set.ini afterwards
+    std::vector<std::string> notices;                 // shown on the way, in order
   };
   const std::string chosen = biosDir;
   const Row rows[] = {
@@ -239,38 +263,50 @@ TEST_F(Commands, StartUpRows) {
        nullptr,
        {chosen},
        {StartStep::Splash, StartStep::ChooseFolder, StartStep::MainWindow},
-       savedAs(0, chosen)},
+       savedAs(0, chosen),
+       {}},
       {"first start cancelled: the program ends",
        nullptr,
        {std::nullopt},
        {StartStep::Splash, StartStep::ChooseFolder, StartStep::Quit},
-       savedAs(0, "")},
+       savedAs(0, ""),
+       {}},
       {"a known folder, splash on",
        "[corvane]\r\nscreen=false\r\nbiosdir=/x/\r\n",
        {},
        {StartStep::Splash, StartStep::MainWindow},
-       savedAs(0, "/x/")},
+       savedAs(0, "/x/"),
+       {}},
       {"splash disabled, folder known: straight to the window",
        "[corvane]\r\nscreen=true\r\nbiosdir=/x/\r\n",
        {},
        {StartStep::MainWindow},
-       "[corvane]\r\nscreen=true\r\nbiosdir=/x/\r\n"},
+       "[corvane]\r\nscreen=true\r\nbiosdir=/x/\r\n",
+       {}},
       {"splash disabled, no folder",
        "[corvane]\r\nscreen=true\r\n",
        {chosen},
        {StartStep::ChooseFolder, StartStep::MainWindow},
-       savedAs(1, chosen)},
+       savedAs(1, chosen),
+       {}},
+      {"first start, a path the settings cannot hold: refused and asked again",
+       "[corvane]\r\nscreen=true\r\n",
+       {tooLong, chosen},
+       {StartStep::ChooseFolder, StartStep::ChooseFolder, StartStep::MainWindow},
+       savedAs(1, chosen),
+       {tooLongNotice}},
   };
   for (const Row& row : rows) {
     fs::remove(session.settingsPath);
     if (row.settings) testfiles::writeText(session.settingsPath, row.settings);
     session = fresh();
     std::vector<StartStep> steps;
+    std::vector<Notice> notices;
     size_t answer = 0;
     StartView step = startUp(session);
     for (; steps.size() < 6;) {
       steps.push_back(step.next);
-      EXPECT_TRUE(step.notices.empty()) << row.why;
+      notices.insert(notices.end(), step.notices.begin(), step.notices.end());
       if (step.next == StartStep::Splash)
         step = closeSplash(session);
       else if (step.next == StartStep::ChooseFolder && answer < row.answers.size())
@@ -279,6 +315,7 @@ TEST_F(Commands, StartUpRows) {
         break;
     }
     EXPECT_EQ(steps, row.steps) << row.why;
+    EXPECT_EQ(noticesOf(notices), row.notices) << row.why;
     EXPECT_EQ(testfiles::readText(session.settingsPath), row.saved) << row.why;
   }
 }

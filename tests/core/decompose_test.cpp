@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "coreTest.h"
 #include "testFiles.h"
@@ -20,15 +22,6 @@ using testfiles::TempDir;
 
 const std::string imageName = "SCPH-1.bin";
 const std::string extractor = platform::extractorName;
-
-// Every file under `folder` with its bytes, to show that nothing changed.
-std::map<std::string, std::vector<uint8_t>> snapshot(const fs::path& folder) {
-  std::map<std::string, std::vector<uint8_t>> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    files[fs::relative(entry.path(), folder).generic_string()] =
-        entry.is_regular_file() ? testfiles::readBytes(entry.path()) : std::vector<uint8_t>{};
-  return files;
-}
 
 struct Decompose : ::testing::Test {
   TempDir work{"work"}, bios{"bios"};
@@ -62,7 +55,7 @@ struct Decompose : ::testing::Test {
   }
 };
 
-TEST_F(Decompose, ExtractsIntoAFolderNamedAfterTheImageTwice) {
+TEST_F(Decompose, ExtractsIntoAFolderNamedAfterTheImage) {
   placeExtractor(work.path);
   const DecomposeResult first = run(work.path);
   EXPECT_EQ(first.outcome, DecomposeOutcome::Done);
@@ -71,20 +64,35 @@ TEST_F(Decompose, ExtractsIntoAFolderNamedAfterTheImageTwice) {
   expectExtracted();
   EXPECT_EQ(testfiles::listFolder(work.path), (std::set<std::string>{extractor, imageName}));
   EXPECT_EQ(testfiles::readBytes(imagePath), imagegen::build(image)) << "the image is untouched";
-
-  // The same image again reuses the folder and writes over what it extracted before.
-  testfiles::writeText(folder / "ONE", "changed by the user");
-  EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done);
-  expectExtracted();
 }
 
-TEST_F(Decompose, LeftoverCopiesOfAnEarlierRunAreItsOwn) {
+// A folder used before is used again: what it extracted before is written over, and copies an
+// earlier run left behind (byte-identical to ours) count as this run's own.
+TEST_F(Decompose, AReusedFolder) {
+  struct Case {
+    const char* why;
+    std::function<void()> before;
+  };
+  const Case cases[] = {
+      {"the same image again, a file changed by the user",
+       [&] {
+         EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done);
+         testfiles::writeText(folder / "ONE", "changed by the user");
+       }},
+      {"leftover copies of an earlier run",
+       [&] {
+         fs::create_directory(folder);
+         placeExtractor(folder);
+         fs::copy_file(imagePath, folder / "rom.bin");
+       }},
+  };
   placeExtractor(work.path);
-  fs::create_directory(folder);
-  placeExtractor(folder);
-  fs::copy_file(imagePath, folder / "rom.bin");
-  EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done);
-  expectExtracted();
+  for (const Case& c : cases) {
+    fs::remove_all(folder);
+    c.before();
+    EXPECT_EQ(run(work.path).outcome, DecomposeOutcome::Done) << c.why;
+    expectExtracted();
+  }
 }
 
 TEST_F(Decompose, AFileTheExtractorWroteOverACopyIsKept) {
@@ -110,10 +118,10 @@ TEST_F(Decompose, NoExtractorAnywhere) {
   // A folder of that name that holds earlier output stays as it is.
   fs::create_directory(folder);
   testfiles::writeText(folder / "ONE", "earlier output");
-  const auto before = snapshot(work.path);
+  const auto before = testfiles::snapshot(work.path);
   result = run(work.path);
   EXPECT_EQ(decomposeNotice(result), message);
-  EXPECT_EQ(snapshot(work.path), before);
+  EXPECT_EQ(testfiles::snapshot(work.path), before);
   EXPECT_EQ(testfiles::readBytes(imagePath), imagegen::build(image));
 }
 
@@ -131,11 +139,11 @@ TEST_F(Decompose, ExtractorBesideTheProgram) {
 
 TEST_F(Decompose, TheImagesOwnFolderCannotHoldAFolderOfItsName) {
   placeExtractor(bios.path);
-  const auto before = snapshot(bios.path);
+  const auto before = testfiles::snapshot(bios.path);
   const DecomposeResult result = run(bios.path);  // a file of the folder's name is there
   EXPECT_EQ(result.outcome, DecomposeOutcome::CannotUseFolder);
   EXPECT_EQ(decomposeNotice(result), "Error 6: Cannot use folder " + imageName + "!");
-  EXPECT_EQ(snapshot(bios.path), before) << "nothing copied, run or deleted";
+  EXPECT_EQ(testfiles::snapshot(bios.path), before) << "nothing copied, run or deleted";
 }
 
 TEST_F(Decompose, ForeignFilesInTheFolderStopIt) {
@@ -157,11 +165,69 @@ TEST_F(Decompose, ForeignFilesInTheFolderStopIt) {
       fs::create_directory(folder / c.name);
     else
       testfiles::writeText(folder / c.name, "the user's own file");
-    const auto before = snapshot(work.path);
+    const auto before = testfiles::snapshot(work.path);
     const DecomposeResult result = run(work.path);
     EXPECT_EQ(result.outcome, DecomposeOutcome::CannotUseFolder) << c.why;
     EXPECT_EQ(decomposeNotice(result), "Error 6: Cannot use folder " + imageName + "!") << c.why;
-    EXPECT_EQ(snapshot(work.path), before) << c.why << ": nothing run, copied or deleted";
+    EXPECT_EQ(testfiles::snapshot(work.path), before)
+        << c.why << ": nothing run, copied or deleted";
+  }
+}
+
+// The extractor ends with a failure (no table, a refused entry): a box says so and where the
+// output is; what it wrote stays, and a folder this run made that stayed empty goes.
+TEST_F(Decompose, AFailedExtractionSaysSoAndKeepsWhatWasWritten) {
+  struct Case {
+    const char* why;
+    std::optional<imagegen::Image> image;  // none: no table at all
+    bool folderThere;                      // a folder of the image's name holds the user's file
+    std::set<std::string> left;            // in the folder afterwards; empty: no folder
+    bool nothingExtracted;
+  };
+  const Case cases[] = {
+      {"no table, new folder", std::nullopt, false, {}, true},
+      {"no table, a folder already there", std::nullopt, true, {"mine.txt"}, false},
+      {"a refused entry among good ones",
+       coretest::extractable({{"RESET", 0x40}, {"CON", 0x20}, {"ONE", 100}}),
+       false,
+       {"RESET", "ONE"},
+       false},
+  };
+  placeExtractor(work.path);
+  std::string home;
+  {
+    const coretest::InFolder in(work.str());
+    home = platform::currentFolder();
+  }
+  for (const Case& c : cases) {
+    fs::remove_all(folder);
+    if (c.folderThere) {
+      fs::create_directory(folder);
+      testfiles::writeText(folder / "mine.txt", "the user's own file");
+    }
+    testfiles::writeBytes(imagePath,
+                          c.image ? imagegen::build(*c.image) : std::vector<uint8_t>(8192, 0));
+    const DecomposeResult result = run(work.path);
+    EXPECT_EQ(result.outcome, DecomposeOutcome::Incomplete) << c.why;
+    EXPECT_EQ(decomposeNotice(result),
+              c.nothingExtracted ? "Error 7: SCPH-1.bin could not be taken apart completely!\n\n"
+                                   "Nothing was extracted."
+                                 : "Error 7: SCPH-1.bin could not be taken apart completely!\n\n"
+                                   "What was extracted is in the folder\n" +
+                                       coretest::join(home, imageName))
+        << c.why;
+    if (c.left.empty()) {
+      EXPECT_FALSE(fs::exists(folder)) << c.why << ": the empty folder of this run is gone";
+    } else {
+      EXPECT_EQ(testfiles::listFolder(folder), c.left) << c.why << ": no copy is left";
+    }
+    if (c.folderThere) {
+      EXPECT_EQ(testfiles::readText(folder / "mine.txt"), "the user's own file");
+    }
+    const std::set<std::string> inWork = c.left.empty()
+                                             ? std::set<std::string>{extractor}
+                                             : std::set<std::string>{extractor, imageName};
+    EXPECT_EQ(testfiles::listFolder(work.path), inWork) << c.why;
   }
 }
 

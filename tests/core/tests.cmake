@@ -3,14 +3,15 @@
 # The stand-in extractor of one Decompose case.
 add_executable(core_fake_extractor ${CMAKE_CURRENT_LIST_DIR}/fakeExtractor.cpp)
 
-set(coreTests platform image duplicates biosLog decompose settings biosList commands)
+set(coreTests platform hashes imageScan knownDumps knownWording image duplicates biosLog decompose settings biosList commands)
 foreach(name IN LISTS coreTests)
   set(target core_${name}_test)
   add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/${name}_test.cpp)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../support)
   target_link_libraries(${target} PRIVATE ui_core imagegen_lib GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE CORVANE_TARVEX="$<TARGET_FILE:tarvex>"
-    CORVANE_FAKE_EXTRACTOR="$<TARGET_FILE:core_fake_extractor>")
+    CORVANE_FAKE_EXTRACTOR="$<TARGET_FILE:core_fake_extractor>"
+    CORVANE_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/../data")
   add_dependencies(${target} tarvex core_fake_extractor)
   # A folder per program: some cases write or place files beside their own executable, as
   # corvane does with its settings, its log and the extractor.
@@ -18,3 +19,6 @@ foreach(name IN LISTS coreTests)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/core/${name})
   add_test(NAME core.${name} COMMAND ${target})
 endforeach()
+# The scan, hash and known-dump cases run in seconds, under Wine too.
+set_tests_properties(core.hashes core.imageScan core.knownDumps core.knownWording PROPERTIES
+  TIMEOUT 45)

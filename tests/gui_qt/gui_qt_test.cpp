@@ -31,7 +31,6 @@
 #include "shell.h"
 #include "testFiles.h"
 #include "ui/biosList.h"
-#include "ui/texts.h"
 
 namespace fs = std::filesystem;
 
@@ -121,7 +120,7 @@ struct Notices {
 };
 
 void expectNotice(const Notice& notice, const char* text, QWidget* owner, const char* what) {
-  QVERIFY2(notice.title == texts::noticeTitle, what);
+  QVERIFY2(notice.title == "Notice!", what);
   QVERIFY2(notice.icon == QMessageBox::Warning, what);
   QVERIFY2(notice.text == text, qPrintable(QString("%1: %2").arg(what, notice.text)));
   QVERIFY2(notice.owner == owner, what);
@@ -190,9 +189,8 @@ QLineEdit* field(QMainWindow* window, const char* label) {
   return nullptr;
 }
 
-const char* const fieldLabels[] = {texts::buildLabel,    texts::regionLabel,   texts::machineLabel,
-                                   texts::yearLabel,     texts::monthLabel,    texts::dayLabel,
-                                   texts::filesizeLabel, texts::integrityLabel};
+const char* const fieldLabels[] = {
+    "Build #:", "Region:", "Machine:", "Year:", "Month:", "Day:", "Filesize:", "Integrity:"};
 
 QStringList fieldTexts(QMainWindow* window) {
   QStringList values;
@@ -214,11 +212,11 @@ QAction* menuItem(QMainWindow* window, const char* menuTitle, const char* itemTe
 }
 
 bool decomposeEnabled(QMainWindow* window) {
-  return menuItem(window, texts::actionMenu, texts::decomposeItem)->isEnabled();
+  return menuItem(window, "&Action", "&Decompose BIOS")->isEnabled();
 }
 
 bool splashChecked(QMainWindow* window) {
-  return menuItem(window, texts::editMenu, texts::splashDisableItem)->isChecked();
+  return menuItem(window, "&Edit", "Splash &Disable")->isChecked();
 }
 
 char accessKey(const char* text) {
@@ -271,6 +269,7 @@ class GuiQt : public QObject {
   void findDuplicates();
   void decompose();
   void aboutWindow();
+  void knownStatusLine();
 };
 
 // Every case starts from a case folder without settings, log or images.
@@ -291,7 +290,7 @@ void GuiQt::firstStartCancel() {
       QVERIFY(modal->windowFlags() & Qt::FramelessWindowHint);
       auto* disable = modal->findChild<QCheckBox*>();
       QVERIFY(disable != nullptr);
-      QCOMPARE(disable->text(), QString(texts::splashDisableText));
+      QCOMPARE(disable->text(), QString("Splash disable"));
       QVERIFY(!disable->isChecked());
       auto* picture = modal->findChild<QLabel*>("picture");
       QVERIFY(picture != nullptr);
@@ -310,7 +309,7 @@ void GuiQt::firstStartCancel() {
   });
   QMainWindow* window = startCorvane();
   QVERIFY(window == nullptr);
-  QCOMPARE(seen, QStringList({"splash", QString("browser ") + texts::chooseFolderText}));
+  QCOMPARE(seen, QStringList({"splash", QString("browser ") + "Select PS2 BIOS dir"}));
   for (QWidget* topLevel : QApplication::topLevelWidgets())
     QVERIFY2(!topLevel->isVisible(), topLevel->metaObject()->className());
   // The splash saved the settings when it closed; the cancelled browser chose no folder.
@@ -336,7 +335,7 @@ void GuiQt::firstStartChooseFolder() {
   QVERIFY(window != nullptr);
   QCOMPARE(seen, QStringList({"browser"}));  // no splash: it is disabled
   QVERIFY(QTest::qWaitForWindowExposed(window));
-  QCOMPARE(window->windowTitle(), QString(texts::programTitle));
+  QCOMPARE(window->windowTitle(), QString("Corvane"));
   QCOMPARE(listNames(window), QStringList({"usa.bin"}));
   QCOMPARE(setting("biosdir"), qText(withSeparator(biosFolder())));
   QCOMPARE(setting("screen"), QString("true"));
@@ -355,12 +354,12 @@ void GuiQt::splashDisableAndLink() {
     shown.start();
     QLabel* link = nullptr;
     for (QLabel* label : splash->findChildren<QLabel*>())
-      if (label->text() == texts::siteLinkText) link = label;
+      if (label->text() == "Click to visit Vesh's website!") link = label;
     QVERIFY(link != nullptr);
     QVERIFY(link->font().underline());
     QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     QTest::mouseClick(link, Qt::LeftButton);
-    QCOMPARE(catcher.opened, QList<QUrl>({QUrl(texts::siteAddress)}));
+    QCOMPARE(catcher.opened, QList<QUrl>({QUrl("https://corvane.example.org/")}));
     // Neither the link nor the keys that close dialogs close the splash.
     QTest::keyClick(splash, Qt::Key_Escape);
     QTest::keyClick(splash, Qt::Key_Return);
@@ -385,7 +384,7 @@ void GuiQt::splashDisableAndLink() {
     const char* screen;
   } toggles[] = {{false, "false"}, {true, "true"}};
   for (const auto& toggle : toggles) {
-    choose(window, texts::editMenu, texts::splashDisableItem);
+    choose(window, "&Edit", "Splash &Disable");
     QCOMPARE(splashChecked(window), toggle.checked);
     QCOMPARE(setting("screen"), QString(toggle.screen));
   }
@@ -400,16 +399,16 @@ void GuiQt::menuItems() {
     const char* item;
     bool enabled, checkable;
   } rows[] = {
-      {texts::actionMenu, texts::setBiosDirItem, true, false},
-      {texts::actionMenu, texts::decomposeItem, false, false},
-      {texts::actionMenu, texts::findDuplicatesItem, true, false},
-      {texts::actionMenu, "", true, false},
-      {texts::actionMenu, texts::exitItem, true, false},
-      {texts::editMenu, texts::splashDisableItem, true, true},
-      {texts::editMenu, "", true, false},
-      {texts::editMenu, texts::refreshItem, true, false},
-      {texts::editMenu, texts::saveLogItem, true, false},
-      {texts::helpMenu, texts::aboutItem, true, false},
+      {"&Action", "Set &BIOS dir...", true, false},
+      {"&Action", "&Decompose BIOS", false, false},
+      {"&Action", "&Find Duplicates", true, false},
+      {"&Action", "", true, false},
+      {"&Action", "E&xit", true, false},
+      {"&Edit", "Splash &Disable", true, true},
+      {"&Edit", "", true, false},
+      {"&Edit", "&Refresh", true, false},
+      {"&Edit", "&Save LOG", true, false},
+      {"&Help", "&About Corvane", true, false},
   };
   QStringList expected, actual;
   for (const auto& row : rows)
@@ -525,10 +524,11 @@ void GuiQt::identificationErrors() {
     const char* message;
     const char* reason;
   } rows[] = {
-      {"gone.bin", texts::error3, "deleted since the scan"},
-      {"big.bin", texts::error1, "one byte over 4 MiB, a good image otherwise"},
-      {"zeros.bin", texts::error2, "4 MiB without a version marker"},
-      {"notes.bin", texts::error2, "a text file"},
+      {"gone.bin", "Error 3: BIOS file deleted?", "deleted since the scan"},
+      {"big.bin", "Error 1: Filesize over 4096kb!\n\nNot a PS2 BIOS file!",
+       "one byte over 4 MiB, a good image otherwise"},
+      {"zeros.bin", "Error 2: Not a PS2 BIOS file!", "4 MiB without a version marker"},
+      {"notes.bin", "Error 2: Not a PS2 BIOS file!", "a text file"},
   };
   for (const auto& row : rows) {
     clickItem(window, "good.bin");
@@ -553,9 +553,10 @@ void GuiQt::tooManyImages() {
 
   testfiles::writeText(biosFolder() / "img50.bin", "x");
   Notices notices;
-  choose(window, texts::editMenu, texts::refreshItem);
+  choose(window, "&Edit", "&Refresh");
   QCOMPARE(notices.shown.size(), size_t{1});
-  expectNotice(notices.shown[0], texts::error4, window, "51 images");
+  expectNotice(notices.shown[0], "Error 4: Counted more than 50 bin files!\n\n50 Allowed!", window,
+               "51 images");
   // The first 50 that the folder search found are listed, the 51st is not.
   std::vector<std::string> found = platform::findFiles(withSeparator(biosFolder()) + "*.bin");
   QCOMPARE(found.size(), size_t{51});
@@ -577,7 +578,7 @@ void GuiQt::refreshAndSetBiosDir() {
   clickItem(window, "a.bin");
   QVERIFY(decomposeEnabled(window));
   writeGoodImage(biosFolder() / "new.bin");
-  choose(window, texts::editMenu, texts::refreshItem);
+  choose(window, "&Edit", "&Refresh");
   QCOMPARE(listNames(window), QStringList({"a.bin", "new.bin"}));
   QCOMPARE(fieldTexts(window), emptyFields);
   QVERIFY(!decomposeEnabled(window));
@@ -605,8 +606,8 @@ void GuiQt::refreshAndSetBiosDir() {
       QVERIFY2(browser->parentWidget() == window, row.reason);
       answerBrowser(browser, row.pick);
     });
-    choose(window, texts::actionMenu, texts::setBiosDirItem);
-    QVERIFY2(seen == QStringList(texts::chooseFolderText), row.reason);
+    choose(window, "&Action", "Set &BIOS dir...");
+    QVERIFY2(seen == QStringList("Select PS2 BIOS dir"), row.reason);
     QVERIFY2(listNames(window) == row.list, row.reason);
     QVERIFY2(setting("biosdir") == qText(row.biosdir), row.reason);
   }
@@ -620,7 +621,7 @@ void GuiQt::escapeExitAndClose() {
     const char* how;
     std::function<void(QMainWindow*)> close;
   } rows[] = {
-      {"Exit", [](QMainWindow* w) { choose(w, texts::actionMenu, texts::exitItem); }},
+      {"Exit", [](QMainWindow* w) { choose(w, "&Action", "E&xit"); }},
       {"close request", [](QMainWindow* w) { w->close(); }},
   };
   for (const auto& row : rows) {
@@ -643,7 +644,7 @@ void GuiQt::saveLog() {
   writeImage(otherFolder() / "europe.bin", image("0200EC20040614", 524288));
   OpenWindow window;
   startOn(window, biosFolder());
-  choose(window, texts::editMenu, texts::saveLogItem);
+  choose(window, "&Edit", "&Save LOG");
   QVERIFY(fs::exists(root() / "bioslist.txt"));
   // The region keeps its blanks, which a profile reader trims.
   QVERIFY(testfiles::readText(root() / "bioslist.txt").find("Region=USA    \r\n") !=
@@ -656,8 +657,8 @@ void GuiQt::saveLog() {
   ModalAnswers answers([](QWidget* modal) {
     if (auto* browser = qobject_cast<QFileDialog*>(modal)) answerBrowser(browser, otherFolder());
   });
-  choose(window, texts::actionMenu, texts::setBiosDirItem);
-  choose(window, texts::editMenu, texts::saveLogItem);
+  choose(window, "&Action", "Set &BIOS dir...");
+  choose(window, "&Edit", "&Save LOG");
   QCOMPARE(logValue("usa.bin", "Build"), QString());
   QCOMPARE(logValue("europe.bin", "Machine"), QString("Console"));
   QCOMPARE(logValue("europe.bin", "Integrity"), QString("12%"));
@@ -685,7 +686,7 @@ void GuiQt::findDuplicates() {
   const QString second = QString("(%1) is identical to (%2)").arg(identical[1], identical[0]);
   {
     Notices notices;
-    choose(window, texts::actionMenu, texts::findDuplicatesItem);
+    choose(window, "&Action", "&Find Duplicates");
     QCOMPARE(notices.shown.size(), size_t{2});
     expectNotice(notices.shown[0], qPrintable(first), nullptr, "first order");
     expectNotice(notices.shown[1], qPrintable(second), nullptr, "second order");
@@ -693,8 +694,8 @@ void GuiQt::findDuplicates() {
   // Without the copy, nothing is said at all.
   fs::remove(biosFolder() / "b.bin");
   Notices notices;
-  choose(window, texts::editMenu, texts::refreshItem);
-  choose(window, texts::actionMenu, texts::findDuplicatesItem);
+  choose(window, "&Edit", "&Refresh");
+  choose(window, "&Action", "&Find Duplicates");
   QCOMPARE(notices.shown.size(), size_t{0});
 }
 
@@ -714,7 +715,7 @@ void GuiQt::decompose() {
   // The second run reuses the folder and writes over what it holds.
   for (const char* run : {"first run", "second run"}) {
     Notices notices;
-    choose(window, texts::actionMenu, texts::decomposeItem);
+    choose(window, "&Action", "&Decompose BIOS");
     QVERIFY2(notices.shown.empty(), run);
     QVERIFY2(testfiles::listFolder(out) == expected, run);  // the copies are gone
     for (size_t k = 0; k < description.entries.size(); ++k)
@@ -737,15 +738,15 @@ void GuiQt::decompose() {
          fs::remove_all(out);
          testfiles::writeText(out, "a file of the user");
        },
-       texts::fill(texts::error6Format, "japan.bin"), "a file has the folder's name"},
+       "Error 6: Cannot use folder japan.bin!", "a file has the folder's name"},
       {[] { fs::remove(root() / platform::extractorName); },
-       texts::fill(texts::error5Format, platform::extractorName), "no extractor"},
+       "Error 5: " + std::string(platform::extractorName) + " not found!", "no extractor"},
   };
   for (const auto& failure : failures) {
     failure.prepare();
     const std::set<std::string> files = testfiles::listFolder(root());
     Notices notices;
-    choose(window, texts::actionMenu, texts::decomposeItem);
+    choose(window, "&Action", "&Decompose BIOS");
     QVERIFY2(notices.shown.size() == 1, failure.reason);
     expectNotice(notices.shown[0], failure.message.c_str(), window, failure.reason);
     QVERIFY2(testfiles::listFolder(root()) == files, failure.reason);
@@ -760,7 +761,7 @@ void GuiQt::aboutWindow() {
   startOn(window, biosFolder());
   const auto shownAbout = [] {
     for (QWidget* topLevel : QApplication::topLevelWidgets())
-      if (topLevel->isVisible() && topLevel->windowTitle() == texts::aboutTitle) return topLevel;
+      if (topLevel->isVisible() && topLevel->windowTitle() == "About Corvane") return topLevel;
     return static_cast<QWidget*>(nullptr);
   };
   // {how it is closed}
@@ -772,7 +773,7 @@ void GuiQt::aboutWindow() {
        [](QWidget* about) {
          QPushButton* ok = nullptr;
          for (QPushButton* button : about->findChildren<QPushButton*>())
-           if (button->text() == texts::okText) ok = button;
+           if (button->text() == "OK") ok = button;
          QVERIFY(ok != nullptr);
          QTest::mouseClick(ok, Qt::LeftButton);
        }},
@@ -780,21 +781,22 @@ void GuiQt::aboutWindow() {
       {"close request", [](QWidget* about) { about->close(); }},
   };
   for (const auto& row : rows) {
-    choose(window, texts::helpMenu, texts::aboutItem);
+    choose(window, "&Help", "&About Corvane");
     QPointer<QWidget> about = shownAbout();
     QVERIFY2(about != nullptr, row.how);
     QVERIFY(about->parentWidget() == nullptr);
     QCOMPARE(about->findChild<QLabel*>("picture")->pixmap().size(), QSize(256, 184));
     auto* credits = about->findChild<QGroupBox*>();
-    QCOMPARE(credits->title(), QString(texts::creditsGroup));
+    QCOMPARE(credits->title(), QString("Credits:"));
     QStringList lines;
     for (QLabel* label : credits->findChildren<QLabel*>()) lines << label->text();
-    QCOMPARE(lines, QStringList(std::begin(texts::credits), std::end(texts::credits)));
+    QCOMPARE(lines, QStringList({"By the Corvane team", "Thanks, testers!", "Hosted by example.org",
+                                 "Corvane 1.0.0"}));
     // The main window stays usable meanwhile.
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     clickItem(window, "a.bin");
     QCOMPARE(fieldTexts(window).first(), QString("01.60"));
-    choose(window, texts::editMenu, texts::refreshItem);
+    choose(window, "&Edit", "&Refresh");
     QCOMPARE(fieldTexts(window), emptyFields);
     about->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(about));
@@ -802,11 +804,46 @@ void GuiQt::aboutWindow() {
     QTRY_VERIFY2(about.isNull() || !about->isVisible(), row.how);
   }
   // An About window still open goes with the main window.
-  choose(window, texts::helpMenu, texts::aboutItem);
+  choose(window, "&Help", "&About Corvane");
   QPointer<QWidget> about = shownAbout();
   QVERIFY(about != nullptr);
   delete window.window.data();
   QVERIFY(about.isNull());
+}
+
+void GuiQt::knownStatusLine() {
+  // Below the panel, for the selected image: the verdict from the built-in table and whether
+  // the file is whole. Synthetic images never have a known dump's bytes.
+  writeImage(biosFolder() / "japan.bin", image("0100JC20000117", 0x40000));
+  writeImage(biosFolder() / "cut.bin", image("0160AC20011004", 0x10000));
+  imagegen::Image recordOnly;
+  recordOnly.terminator = false;
+  recordOnly.versions = {{0x100, "0190HC20020207"}};
+  recordOnly.imageSize = 0x1000;
+  writeImage(biosFolder() / "bare.bin", recordOnly);
+  const struct {
+    const char* file;
+    const char* status;
+  } rows[] = {
+      {"japan.bin",
+       "Altered: the record of ps2-0100j-20000117.bin, not its bytes\n9 entries, whole"},
+      {"cut.bin",
+       "Altered: the record of ps2-0160a-20011004.bin, not its bytes\n9 entries, 70% "
+       "held, not whole: entries"},
+      {"bare.bin", "Unknown: neither its bytes nor its record are known\nNo directory table"},
+  };
+  OpenWindow window;
+  startOn(window, biosFolder());
+  auto* status = window->findChild<QLabel*>("knownStatus");
+  QVERIFY(status != nullptr);
+  QCOMPARE(status->text(), QString());
+  for (const auto& row : rows) {
+    clickItem(window, row.file);
+    QCOMPARE(status->text(), QString(row.status));
+  }
+  // The panel's own texts are as they were.
+  QCOMPARE(fieldTexts(window),
+           QStringList({"01.90", "UNKNOWN", "CONSOLE", "2002", "02", "07", "4096", "0%"}));
 }
 
 QTEST_MAIN(GuiQt)

@@ -273,6 +273,7 @@ void splashDisabledStart(const Env& env) {
       sendCommand(main, IDM_SPLASH_DISABLE, 10000);
       expectText(itemText(about, IDC_ABOUT_OK), "OK", "About's button");
       expect(childWithText(about, "Button", "Credits:") != nullptr, "About shows its credits");
+      expect(childWithText(about, "Static", "Corvane 1.0.0") != nullptr, "About names the version");
       expectPicture(about, "About");
     }
     closers[k](about);

@@ -16,7 +16,6 @@
 #include "ui/biosLog.h"
 #include "ui/commands.h"
 #include "ui/settings.h"
-#include "ui/texts.h"
 
 namespace {
 
@@ -91,7 +90,8 @@ TEST(HostileFolders, ScanLimitsAndWhatIsNoImage) {
     for (const std::string& path : scan.paths) {
       const Selection s = selectImage(path);
       identified += s.identified;
-      EXPECT_TRUE(s.identified || s.error == texts::error2) << row.why << ": " << path;
+      EXPECT_TRUE(s.identified || s.error == "Error 2: Not a PS2 BIOS file!")
+          << row.why << ": " << path;
     }
     const size_t images = static_cast<size_t>(
         std::count_if(scan.names.begin(), scan.names.end(),

@@ -13,6 +13,7 @@
 
 #include "coreFixtures.h"
 #include "imagegen.h"
+#include "testFiles.h"
 
 namespace hostile {
 
@@ -45,18 +46,6 @@ inline std::optional<std::vector<uint8_t>> readBytes(const std::string& path) {
   return bytes;
 }
 
-// Every file and folder under `folder` (ASCII names) with the bytes of each file: two equal
-// snapshots mean nothing was added, removed or changed.
-inline std::map<std::string, std::vector<uint8_t>> snapshot(const std::filesystem::path& folder) {
-  std::map<std::string, std::vector<uint8_t>> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    const std::string name = std::filesystem::relative(entry.path(), folder).generic_string();
-    files[name] = entry.is_regular_file()
-                      ? readBytes(entry.path().string()).value_or(std::vector<uint8_t>{})
-                      : std::vector<uint8_t>{};
-    if (entry.is_directory()) files[name + "/"] = {};
-  }
-  return files;
-}
+using testfiles::snapshot;
 
 }  // namespace hostile

@@ -13,7 +13,6 @@
 #include "ui/biosList.h"
 #include "ui/biosLog.h"
 #include "ui/commands.h"
-#include "ui/texts.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -91,44 +90,52 @@ TEST(HostileImages, FilesThatAreNoImageOrChangeAfterTheScan) {
   Unreadable unreadable;
   const auto keep = [](const std::string&) { return true; };
   const std::vector<Row> rows = {
-      {"a 0-byte file", {}, keep, texts::error2, {}},
-      {"a 4 MiB file of zero bytes", std::vector<uint8_t>(4194304, 0), keep, texts::error2, {}},
+      {"a 0-byte file", {}, keep, "Error 2: Not a PS2 BIOS file!", {}},
+      {"a 4 MiB file of zero bytes",
+       std::vector<uint8_t>(4194304, 0),
+       keep,
+       "Error 2: Not a PS2 BIOS file!",
+       {}},
       {"an image of exactly 4194304 bytes", imageOfSize(4194304), keep, "", {}},
-      {"an image of 4194305 bytes is refused", imageOfSize(4194305), keep, texts::error1, {}},
+      {"an image of 4194305 bytes is refused",
+       imageOfSize(4194305),
+       keep,
+       "Error 1: Filesize over 4096kb!\n\nNot a PS2 BIOS file!",
+       {}},
       {"2^32 + 1 bytes: a 32-bit size would read 1",
        {},
        [](const std::string& p) { return sparseImage(p, (1ull << 32) + 1), true; },
-       texts::error1,
+       "Error 1: Filesize over 4096kb!\n\nNot a PS2 BIOS file!",
        {}},
       {"2^32 + 4 MiB: a 32-bit size would read exactly the limit",
        {},
        [](const std::string& p) { return sparseImage(p, (1ull << 32) + 4194304), true; },
-       texts::error1,
+       "Error 1: Filesize over 4096kb!\n\nNot a PS2 BIOS file!",
        {}},
       {"2^31 + 1 bytes: a signed 32-bit size would be negative",
        {},
        [](const std::string& p) { return sparseImage(p, (1ull << 31) + 1), true; },
-       texts::error1,
+       "Error 1: Filesize over 4096kb!\n\nNot a PS2 BIOS file!",
        {}},
       {"deleted after the scan", goodImage, [](const std::string& p) { return fs::remove(p); },
-       texts::error3, DecomposeOutcome::ImageMissing},
+       "Error 3: BIOS file deleted?", DecomposeOutcome::ImageMissing},
       {"replaced by a folder after the scan", goodImage,
        [](const std::string& p) { return fs::remove(p) && platform::createFolder(p); },
-       texts::error3, DecomposeOutcome::ImageMissing},
+       "Error 3: BIOS file deleted?", DecomposeOutcome::ImageMissing},
       {"grown past the limit after the scan",
        goodImage,
        [](const std::string& p) { return hostile::writeBytes(p, imageOfSize(5000000)), true; },
-       texts::error1,
+       "Error 1: Filesize over 4096kb!\n\nNot a PS2 BIOS file!",
        {}},
       {"emptied after the scan",
        goodImage,
        [](const std::string& p) { return hostile::writeBytes(p, {}), true; },
-       texts::error2,
+       "Error 2: Not a PS2 BIOS file!",
        {}},
       {"unreadable after the scan",
        goodImage,
        [&](const std::string& p) { return unreadable.make(p); },
-       texts::error3,
+       "Error 3: BIOS file deleted?",
        {}},
   };
   for (const Row& row : rows) {
@@ -187,7 +194,7 @@ TEST(HostileImages, APipeInPlaceOfAnImageDoesNotHang) {
   TempDir logFolder("hostile-log");
   const std::string log = hostile::join(logFolder.str(), "bioslist.txt");
   const std::vector<std::pair<const char*, std::function<bool()>>> commands = {
-      {"selection", [&] { return selectImage(x).error == texts::error3; }},
+      {"selection", [&] { return selectImage(x).error == "Error 3: BIOS file deleted?"; }},
       {"Find Duplicates", [&] { return findDuplicates(scan.paths).empty(); }},
       {"Save LOG", [&] { return saveBiosLog(scan.paths, log), true; }},
       {"Decompose", [&] { return decomposeBios(x).outcome == DecomposeOutcome::ImageMissing; }},

@@ -13,7 +13,6 @@
 #include "testFiles.h"
 #include "ui/biosLog.h"
 #include "ui/commands.h"
-#include "ui/texts.h"
 
 namespace {
 
@@ -165,7 +164,8 @@ TEST(HostileNothingLost, Decompose) {
 
 // An image whose table names an entry "rom.bin", like the copy of the image that the extractor
 // is reading: the extractor refuses that entry, so the copy is not cut short under it and later
-// entries hold their data; the copy is then removed as the command's own.
+// entries hold their data; the copy is then removed as the command's own, and the run is
+// reported as incomplete.
 TEST(HostileNothingLost, AnEntryNamedLikeTheImageCopy) {
   Folders f;
   const imagegen::Image image =
@@ -174,7 +174,8 @@ TEST(HostileNothingLost, AnEntryNamedLikeTheImageCopy) {
   ASSERT_TRUE(platform::copyFileNoOverwrite(hostile::builtExtractor(),
                                             hostile::join(f.current, extractor)));
   const hostile::InFolder in(f.current);
-  EXPECT_EQ(decomposeBios(f.image).outcome, DecomposeOutcome::Done);
+  EXPECT_EQ(decomposeBios(f.image).outcome, DecomposeOutcome::Incomplete)
+      << "the refused entry makes the extraction incomplete, which is reported";
   EXPECT_TRUE(hostile::readBytes(hostile::join(f.folder, "AFTER")) ==
               imagegen::expectedFile(image, 2))
       << "later entries hold their data";

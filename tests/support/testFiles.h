@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -47,7 +48,8 @@ inline std::string readText(const std::filesystem::path& file) {
 
 inline void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void writeText(const std::filesystem::path& file, const std::string& text) {
@@ -61,6 +63,18 @@ inline std::set<std::string> listFolder(const std::filesystem::path& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     names.insert(entry.path().filename().string());
   return names;
+}
+
+// Every file and folder under `folder` (folders with a trailing '/') with the bytes of each
+// file: two equal snapshots mean nothing was added, removed or changed.
+inline std::map<std::string, std::vector<uint8_t>> snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = std::filesystem::relative(entry.path(), folder).generic_string();
+    files[name] = entry.is_regular_file() ? readBytes(entry.path()) : std::vector<uint8_t>{};
+    if (entry.is_directory()) files[name + "/"] = {};
+  }
+  return files;
 }
 
 }  // namespace testfiles

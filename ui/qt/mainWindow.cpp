@@ -15,6 +15,7 @@
 
 #include "qtWindows.h"
 #include "shell.h"
+#include "ui/knownWording.h"
 #include "ui/texts.h"
 
 namespace {
@@ -80,7 +81,13 @@ MainWindow::MainWindow() {
   // One column for the fields of all three groups, as in the Windows dialog.
   for (QLabel* label : labels) label->setMinimumWidth(labelWidth);
   infoLayout->addStretch(1);
-  columns->addWidget(info, 1);
+  auto* right = new QVBoxLayout;
+  right->addWidget(info, 1);
+  knownStatus = new QLabel(central);
+  knownStatus->setObjectName("knownStatus");
+  knownStatus->setWordWrap(true);
+  right->addWidget(knownStatus);
+  columns->addLayout(right, 1);
   setCentralWidget(central);
 
   QMenu* action = menuBar()->addMenu(qText(texts::actionMenu));
@@ -120,7 +127,10 @@ std::string MainWindow::selectedPath() const {
 }
 
 void MainWindow::showView(const WindowView& view) {
-  if (view.listChanged) showBiosList(view.rows);
+  if (view.listChanged) {
+    showBiosList(view.rows);
+    knownStatus->clear();
+  }
   showBiosInfo(view.fields);
   decomposeAction->setEnabled(view.decomposeEnabled);
   splashDisableAction->setChecked(view.splashChecked);
@@ -131,6 +141,7 @@ void MainWindow::onSelectionChanged() {
   const std::string path = selectedPath();
   if (path.empty()) return;
   showView(selectBios(session, path));
+  knownStatus->setText(qText(knownStatusOf(path)));
 }
 
 void MainWindow::onSetBiosDir() {

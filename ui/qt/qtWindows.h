@@ -39,6 +39,7 @@ class MainWindow : public QMainWindow {
 
   QListWidget* biosList;
   QLineEdit* fields[panelFieldCount];
+  QLabel* knownStatus;  // below the panel: known dump or not, whole or not
   QAction* decomposeAction;
   QAction* splashDisableAction;
 };
@@ -63,6 +64,7 @@ class SplashWindow : public QDialog {
 
  public:
   SplashWindow();
+  StartView next;  // the start-up step after the splash, set when it closes
 
  public slots:
   void reject() override;  // Escape and close requests are ignored

@@ -80,8 +80,11 @@ SplashWindow::SplashWindow() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindow
   timer->setObjectName("splashTimer");
   timer->setSingleShot(true);
   timer->setInterval(splashMilliseconds);
-  // The settings are saved by the start-up step that follows (closeSplash).
-  connect(timer, &QTimer::timeout, this, &QDialog::accept);
+  // The settings are saved before the window goes; the start-up goes on with the answer.
+  connect(timer, &QTimer::timeout, this, [this] {
+    next = closeSplash(session);
+    accept();
+  });
   timer->start();
   centreOnScreen(this);
 }

@@ -19,10 +19,12 @@ QMainWindow* startCorvane() {
   for (;;) {
     showNotices(nullptr, step.notices);
     switch (step.next) {
-      case StartStep::Splash:
-        SplashWindow().exec();
-        step = closeSplash(session);
+      case StartStep::Splash: {
+        SplashWindow splash;
+        splash.exec();
+        step = splash.next;
         break;
+      }
       case StartStep::ChooseFolder:
         step = chooseFirstFolder(session, askBiosDir(nullptr, session.settings.biosDir));
         break;

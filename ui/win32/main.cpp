@@ -150,8 +150,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     showNotices(nullptr, step.notices);
     switch (step.next) {
       case StartStep::Splash:
-        DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_SPLASH), nullptr, splashDlgProc, 0);
-        step = closeSplash(session);
+        // The splash puts the next step in `step` when its time is up; a splash that cannot
+        // be shown is passed over.
+        if (DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_SPLASH), nullptr, splashDlgProc,
+                            reinterpret_cast<LPARAM>(&step)) == -1)
+          step = closeSplash(session);
         break;
       case StartStep::ChooseFolder:
         step = chooseFirstFolder(session, askBiosDir(nullptr, session.settings.biosDir));

@@ -30,6 +30,7 @@ void onSplashInit(HWND window) {
 INT_PTR CALLBACK splashDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
+      SetWindowLongPtrA(window, DWLP_USER, lParam);  // where the next start-up step goes
       onSplashInit(window);
       break;
     case WM_COMMAND:
@@ -41,8 +42,9 @@ INT_PTR CALLBACK splashDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM 
                      toggleSplashOnSplash(session) ? BST_CHECKED : BST_UNCHECKED, 0);
       break;
     case WM_TIMER:
-      // The settings are saved by the start-up step that follows (closeSplash).
+      // The settings are saved before the window goes; the start-up goes on with the answer.
       KillTimer(window, IDT_SPLASH);
+      *reinterpret_cast<StartView*>(GetWindowLongPtrA(window, DWLP_USER)) = closeSplash(session);
       EndDialog(window, 0);
       break;
     case WM_CTLCOLORSTATIC:

@@ -1,0 +1,282 @@
+// The one-pass scan: a search for the directory table (16-byte records, the first named
+// "RESET", as the extractor looks for it) and for the version marker, fed piece by piece
+// together with the hashes, and the structure check of the table found.
+#include "analysis/imageScan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "analysis/image.h"
+#include "analysis/imageFile.h"
+#include "romfs.h"
+
+namespace {
+
+constexpr size_t recordSize = ROMFAT_RECORD_SIZE;
+constexpr size_t tableBytes = MAX_ROMFAT_ENTRIES * recordSize;  // all the extractor reads
+// A marker found in the bytes that end a piece and start the next needs its record too:
+// keep the last recordToMarker + marker bytes of what came before.
+constexpr size_t tailSize = 24;
+constexpr size_t joinSize = tailSize + tailSize - 1;
+
+bool nameIs(const RomFatEntry& entry, const char* name) {
+  char text[11];
+  entryName(entry, text);
+  return std::strcmp(text, name) == 0;
+}
+
+// The search state of one stream of bytes.
+struct Search {
+  uint64_t consumed = 0;
+  // Table: a partial record at the end of the last piece, then, once found, the table's bytes.
+  unsigned char partial[recordSize] = {};
+  size_t partialSize = 0;
+  bool tableFound = false;
+  uint64_t tableOffset = 0;
+  std::vector<uint8_t> table;
+  // Marker: the last bytes seen, and the record once found.
+  uint8_t tail[tailSize] = {};
+  size_t tailLength = 0;
+  std::optional<std::array<uint8_t, VERSION_RECORD_SIZE>> record;
+  uint64_t recordOffset = 0;
+};
+
+bool isResetAt(const uint8_t* at) {
+  unsigned char raw[recordSize];
+  std::memcpy(raw, at, recordSize);
+  return isResetRecord(decodeRecord(raw));
+}
+
+void takeRecord(Search& search, const uint8_t* buffer, size_t recordAt, uint64_t offset) {
+  std::array<uint8_t, VERSION_RECORD_SIZE> record;
+  std::memcpy(record.data(), buffer + recordAt, record.size());
+  search.record = record;
+  search.recordOffset = offset;
+}
+
+void searchMarker(Search& search, const uint8_t* data, size_t size) {
+  if (search.record) return;
+  // Markers that end in this piece and start in the kept tail or in its first 16 bytes.
+  uint8_t join[joinSize];
+  const size_t head = std::min(size, joinSize - search.tailLength);
+  std::memcpy(join, search.tail, search.tailLength);
+  std::memcpy(join + search.tailLength, data, head);
+  if (const std::optional<size_t> at = findVersionRecord(join, search.tailLength + head)) {
+    takeRecord(search, join, *at, search.consumed - search.tailLength + *at);
+    return;
+  }
+  if (const std::optional<size_t> at = findVersionRecord(data, size))
+    takeRecord(search, data, *at, search.consumed + *at);
+}
+
+void keepTail(Search& search, const uint8_t* data, size_t size) {
+  if (size >= tailSize) {
+    std::memcpy(search.tail, data + size - tailSize, tailSize);
+    search.tailLength = tailSize;
+    return;
+  }
+  const size_t keep = std::min(search.tailLength, tailSize - size);
+  std::memmove(search.tail, search.tail + search.tailLength - keep, keep);
+  std::memcpy(search.tail + keep, data, size);
+  search.tailLength = keep + size;
+}
+
+void collectTable(Search& search, const uint8_t* data, size_t size) {
+  const size_t take = std::min(size, tableBytes - search.table.size());
+  search.table.insert(search.table.end(), data, data + take);
+}
+
+void searchTable(Search& search, const uint8_t* data, size_t size) {
+  if (search.tableFound) return collectTable(search, data, size);
+  size_t at = 0;
+  if (search.partialSize > 0) {
+    const size_t fill = std::min(size, recordSize - search.partialSize);
+    std::memcpy(search.partial + search.partialSize, data, fill);
+    search.partialSize += fill;
+    at = fill;
+    if (search.partialSize < recordSize) return;
+    search.partialSize = 0;
+    if (isResetAt(search.partial)) {
+      search.tableFound = true;
+      search.tableOffset = search.consumed + at - recordSize;
+      search.table.assign(search.partial, search.partial + recordSize);
+      return collectTable(search, data + at, size - at);
+    }
+  }
+  for (; at + recordSize <= size; at += recordSize) {
+    if (data[at] == 'R' && isResetAt(data + at)) {
+      search.tableFound = true;
+      search.tableOffset = search.consumed + at;
+      return collectTable(search, data + at, size - at);
+    }
+  }
+  std::memcpy(search.partial, data + at, size - at);
+  search.partialSize = size - at;
+}
+
+void searchPiece(Search& search, const uint8_t* data, size_t size) {
+  searchTable(search, data, size);
+  searchMarker(search, data, size);
+  keepTail(search, data, size);
+  search.consumed += size;
+}
+
+void finishSearch(Search& search, ImageFacts& facts) {
+  // The extractor reads a record cut by the end of the file with zero bytes after it.
+  if (!search.tableFound && search.partialSize > 0) {
+    unsigned char padded[recordSize] = {};
+    std::memcpy(padded, search.partial, search.partialSize);
+    if (isResetAt(padded)) {
+      search.tableFound = true;
+      search.tableOffset = search.consumed - search.partialSize;
+      search.table.assign(search.partial, search.partial + search.partialSize);
+    }
+  }
+  facts.size = search.consumed;
+  facts.record = search.record;
+  facts.recordOffset = search.recordOffset;
+  facts.structure = search.tableFound ? checkTable(search.table.data(), search.table.size(),
+                                                   search.tableOffset, search.consumed)
+                                      : tableNotFound();
+}
+
+bool foundAny(const Search& search) { return search.tableFound || search.record.has_value(); }
+
+}  // namespace
+
+StructureCheck tableNotFound() {
+  StructureCheck check;
+  check.failed.push_back(StructurePoint::Table);
+  return check;
+}
+
+StructureCheck checkTable(const uint8_t* table, size_t available, uint64_t tableOffset,
+                          uint64_t fileSize) {
+  StructureCheck check;
+  check.tableFound = true;
+  check.tableOffset = tableOffset;
+  std::vector<RomFatEntry> entries;
+  while (entries.size() < static_cast<size_t>(MAX_ROMFAT_ENTRIES)) {
+    unsigned char raw[recordSize] = {};
+    const size_t at = entries.size() * recordSize;
+    if (at < available) std::memcpy(raw, table + at, std::min(recordSize, available - at));
+    const RomFatEntry entry = decodeRecord(raw);
+    if (entry.fileName[0] == '\0') break;
+    entries.push_back(entry);
+  }
+  check.entries = static_cast<int>(entries.size());
+
+  uint64_t offset = 0, extInfoTotal = 0;
+  std::optional<uint64_t> romdirOffset, romdirSize, extinfoSize;
+  for (const RomFatEntry& entry : entries) {
+    check.extent = std::max(check.extent, offset + entry.fileSize);
+    extInfoTotal += entry.extInfoSize;
+    if (!romdirOffset && nameIs(entry, "ROMDIR")) {
+      romdirOffset = offset;
+      romdirSize = entry.fileSize;
+    }
+    if (!extinfoSize && nameIs(entry, "EXTINFO")) extinfoSize = entry.fileSize;
+    offset = nextFileOffset<uint64_t>(offset, entry.fileSize);
+  }
+  // The table as it lies on disk: its entries and the zero record that ends it (a table the
+  // extractor stops reading at its limit has no end record it looks at).
+  const uint64_t tableLength =
+      recordSize * (entries.size() + (check.entries < MAX_ROMFAT_ENTRIES ? 1 : 0));
+  if (!romdirOffset || *romdirOffset != tableOffset ||
+      (check.entries < MAX_ROMFAT_ENTRIES ? *romdirSize != tableLength : *romdirSize < tableLength))
+    check.failed.push_back(StructurePoint::Romdir);
+  if (!extinfoSize || *extinfoSize != extInfoTotal) check.failed.push_back(StructurePoint::Extinfo);
+  if (check.extent > fileSize) check.failed.push_back(StructurePoint::Entries);
+  check.percentHeld = check.extent == 0
+                          ? 100
+                          : static_cast<int>(std::min(fileSize, check.extent) * 100 / check.extent);
+  return check;
+}
+
+ImageFacts scanImageBytes(const uint8_t* data, size_t size, size_t pieceSize) {
+  pieceSize = std::max<size_t>(pieceSize, 1);
+  ImageFacts facts;
+  Search search;
+  const platform::HashStream hashes = platform::startHashes();
+  for (size_t at = 0; at < size; at += pieceSize) {
+    const size_t piece = std::min(pieceSize, size - at);
+    searchPiece(search, data + at, piece);
+    if (hashes) platform::addHashes(*hashes, data + at, piece);
+  }
+  finishSearch(search, facts);
+  if (hashes) facts.hashes = platform::finishHashes(*hashes);
+  return facts;
+}
+
+ImageScan scanImageFile(const std::string& path, uint64_t maxSize, bool besideMd5) {
+  ImageScan scan;
+  errno = 0;
+  const FileHandle file = openImageFile(path);
+  if (!file) {
+    // The Windows calls leave errno alone when the name is not there at all.
+    scan.error = errno != 0 ? errno : platform::fileNameOf(path).empty() ? ENOENT : 0;
+    return scan;
+  }
+  const int64_t size = getFileSize(file.get());
+  if (size < 0) {
+    scan.error = errno ? errno : EIO;
+    return scan;
+  }
+  if (static_cast<uint64_t>(size) > maxSize) {
+    scan.outcome = ScanOutcome::TooLarge;
+    scan.facts.size = static_cast<uint64_t>(size);
+    return scan;
+  }
+  const std::unique_ptr<uint8_t[]> piece(new uint8_t[SCAN_PIECE_SIZE]);
+  Search search;
+  platform::HashStream hashes;
+  bool first = true;
+  for (;;) {
+    const size_t got = std::fread(piece.get(), 1, SCAN_PIECE_SIZE, file.get());
+    if (got > 0) {
+      if (search.consumed + got > maxSize) {  // grew since it was measured
+        scan.outcome = ScanOutcome::TooLarge;
+        scan.facts.size = search.consumed + got;
+        return scan;
+      }
+      searchPiece(search, piece.get(), got);
+      if (first && foundAny(search)) hashes = platform::startHashes(besideMd5);
+      if (hashes) platform::addHashes(*hashes, piece.get(), got);
+      first = false;
+    }
+    if (got < SCAN_PIECE_SIZE) break;
+  }
+  if (std::ferror(file.get())) {
+    scan.error = errno ? errno : EIO;
+    return scan;
+  }
+  finishSearch(search, scan.facts);
+  if (!isImage(scan.facts)) {
+    scan.outcome = ScanOutcome::NotImage;
+    return scan;
+  }
+  if (!hashes) {
+    // Table and marker lie past the first piece: read once more, for the hashes only.
+    hashes = platform::startHashes(besideMd5);
+    if (!hashes || fseeko(file.get(), 0, SEEK_SET) != 0) {
+      scan.error = errno ? errno : EIO;
+      return scan;
+    }
+    uint64_t again = 0;
+    for (;;) {
+      const size_t got = std::fread(piece.get(), 1, SCAN_PIECE_SIZE, file.get());
+      platform::addHashes(*hashes, piece.get(), got);
+      again += got;
+      if (got < SCAN_PIECE_SIZE) break;
+    }
+    if (std::ferror(file.get()) || again != scan.facts.size) {  // changed between the reads
+      scan.error = errno ? errno : EIO;
+      return scan;
+    }
+  }
+  scan.facts.hashes = platform::finishHashes(*hashes);
+  scan.outcome = ScanOutcome::Scanned;
+  return scan;
+}

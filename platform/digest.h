@@ -1,0 +1,24 @@
+// The three digests one at a time, as each platform's library provides them. Private to
+// platform/: hashes.cpp combines them into the hash streams of platform.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::digest {
+
+enum class Kind { Sha1, Md5, Crc32 };
+
+// Bytes finishDigest writes: 20, 16 and 4 (the CRC least significant byte first).
+constexpr size_t outputSize(Kind kind) {
+  return kind == Kind::Sha1 ? 20 : kind == Kind::Md5 ? 16 : 4;
+}
+
+struct Digest;  // one running digest; digest_posix.cpp and digest_win32.cpp define it
+
+Digest* openDigest(Kind kind);  // null when the library cannot give one
+void feedDigest(Digest& digest, const uint8_t* data, size_t size);
+void finishDigest(Digest& digest, uint8_t* out);  // outputSize(kind) bytes
+void closeDigest(Digest* digest);                 // null is fine
+
+}  // namespace platform::digest

@@ -1,0 +1,31 @@
+// Words for the known-dump facts: region and machine names, the verdict, the structure check
+// and what is wrong with a list. Used by the Qt corvane and the console tools.
+#pragma once
+
+#include <string>
+
+#include "analysis/knownDumps.h"
+
+// The name of a record's region or machine letter, or null for a letter without a stated
+// meaning (the panel's own tables say "UNKNOWN" there).
+const char* regionName(char letter);
+const char* machineName(char letter);
+
+const char* structurePointName(StructurePoint point);
+
+// A known dump as a person reads it: its canonical name, or "md5 <hash>" when no list names it.
+std::string dumpLabel(const KnownDump& dump);
+
+// "Known dump: ps2-0160a-20011004.bin (SCPH-30001 SCPH-35001)", "Altered: the record of
+// ps2-0160a-20011004.bin, not its bytes", or the unknown text.
+std::string verdictLine(const Verdict& verdict);
+
+// "17 entries, whole", "17 entries, 52% held, not whole: entries", or "No directory table".
+std::string structureLine(const StructureCheck& check);
+
+// "<path>:<line>: <what is wrong>" (no line for faults of the whole file).
+std::string listErrorLine(const ListError& error);
+
+// The status line of the Qt window for the image at `path`: the verdict from the built-in
+// table, a line break, the structure result; empty when the file is no image or cannot be read.
+std::string knownStatusOf(const std::string& path);
