@@ -1,11 +1,14 @@
 // The duplicate finder. It reports what comparing every ordered pair byte for byte would
-// report, with far less reading: only files of a shared size are read, each at most once,
-// piece by piece, and a file stops being read as soon as no other file has its size and the
-// hash of what has been read so far. Files whose whole hashes agree are then compared byte
-// for byte. Memory stays at one read piece and a hash state per file.
+// report, reading each byte at most once: only files of a shared size are read, and the files
+// of one size are compared with each other while they are read, piece by piece in lockstep,
+// each group splitting wherever its members' pieces differ. A small first piece and the last
+// piece come before the middle, so that files that differ early or only at their end cost
+// almost nothing. Files stay open from piece to piece; a class of one size with more files
+// than may be open at once is first narrowed by hashes, one file open at a time.
 #include "analysis/duplicates.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -17,120 +20,206 @@
 
 namespace {
 
-// Pieces start small, so that most unique files stop after one, and grow, so that a file read
-// to its end costs few rounds.
-constexpr size_t firstPiece = 64 * 1024;
-constexpr size_t largestPiece = 1024 * 1024;
-constexpr size_t noClass = SIZE_MAX;
+constexpr size_t headPiece = 4 * 1024;
+constexpr size_t tailPiece = 4 * 1024;
+// Small enough that the piece compared against stays in the processor's cache.
+constexpr size_t middlePiece = 128 * 1024;
+// Files of one size compared in lockstep at most; the list holds 50, a console run may hold
+// thousands, and every system allows this many open files.
+constexpr size_t maxOpenFiles = 64;
 
-struct Candidate {
-  size_t index = 0;   // into the list
-  uint64_t size = 0;  // as measured before reading
-  uint64_t done = 0;  // bytes hashed so far
-  XXH3_state_t state;
+struct Range {
+  uint64_t offset;
+  size_t length;
 };
 
-// What files must share to be possibly identical: their size and the hash of what was read.
-struct Key {
-  uint64_t size;
-  XXH128_hash_t hash;
-  bool operator<(const Key& other) const {
-    if (size != other.size) return size < other.size;
-    if (hash.high64 != other.hash.high64) return hash.high64 < other.hash.high64;
-    return hash.low64 < other.hash.low64;
+// The pieces a file of `size` is read in: the first piece, the last, then the middle.
+std::vector<Range> piecesOf(uint64_t size) {
+  std::vector<Range> pieces;
+  const uint64_t head = std::min<uint64_t>(size, headPiece);
+  if (head > 0) pieces.push_back({0, static_cast<size_t>(head)});
+  const uint64_t tailStart = std::max<uint64_t>(head, size > tailPiece ? size - tailPiece : 0);
+  if (tailStart < size) pieces.push_back({tailStart, static_cast<size_t>(size - tailStart)});
+  for (uint64_t at = head; at < tailStart; at += middlePiece)
+    pieces.push_back({at, static_cast<size_t>(std::min<uint64_t>(middlePiece, tailStart - at))});
+  return pieces;
+}
+
+struct Member {
+  size_t index = 0;  // into the list
+  FileHandle file;
+  uint64_t at = 0;  // the stream's position
+};
+
+// Reads `range` of the member's file into `into`; false when it cannot be read as measured.
+bool readPiece(Member& m, const Range& range, uint8_t* into) {
+  if (m.at != range.offset && fseeko(m.file.get(), static_cast<off_t>(range.offset), SEEK_SET) != 0)
+    return false;
+  const bool whole = std::fread(into, 1, range.length, m.file.get()) == range.length;
+  m.at = whole ? range.offset + range.length : UINT64_MAX;
+  return whole;
+}
+
+// Opens the file for reading in pieces, which go straight into the caller's buffers with no
+// copy through the stream's own.
+FileHandle openUnbuffered(const std::string& path) {
+  FileHandle file = openImageFile(path);
+  if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  return file;
+}
+
+// Opens the file again for comparing; null when it no longer has the size measured.
+FileHandle reopen(const std::string& path, uint64_t size) {
+  FileHandle file = openUnbuffered(path);
+  if (!file || getFileSize(file.get()) != static_cast<int64_t>(size)) return nullptr;
+  return file;
+}
+
+// Buffers of one piece each; class k of a split keeps its piece in buffer k. Each grows only
+// when a longer piece needs it, so that the small first pieces of many files stay small.
+struct Buffers {
+  std::vector<PageAlignedBytes> pieces;
+  std::vector<size_t> lengths;
+  uint8_t* get(size_t k, size_t length) {
+    if (pieces.size() <= k) pieces.resize(k + 1), lengths.resize(k + 1);
+    if (lengths[k] < length) {
+      pieces[k] = newPageAligned(length);
+      lengths[k] = length;
+    }
+    return pieces[k].get();
   }
 };
 
-Key keyOf(const Candidate& c) { return {c.size, XXH3_128bits_digest(&c.state)}; }
+using Group = std::vector<Member*>;
 
-// Size of the file at `path`, or -1 when it cannot be opened or measured.
-int64_t sizeOf(const std::string& path) {
-  const FileHandle file = openImageFile(path);
-  return file ? getFileSize(file.get()) : -1;
+// Splits `group` by the bytes of `range`: each member joins the first earlier class whose
+// piece equals its own. Members that cannot be read are left out. Classes keep list order.
+std::vector<Group> splitByPiece(const Group& group, const Range& range, Buffers& buffers) {
+  std::vector<Group> classes;
+  for (Member* m : group) {
+    uint8_t* const piece = buffers.get(classes.size(), range.length);
+    if (!readPiece(*m, range, piece)) continue;
+    size_t k = 0;
+    while (k < classes.size() && std::memcmp(buffers.pieces[k].get(), piece, range.length) != 0)
+      ++k;
+    if (k == classes.size()) classes.emplace_back();  // its piece already lies in buffer k
+    classes[k].push_back(m);
+  }
+  return classes;
 }
 
-// Hashes the next piece of the file; false when it cannot be read as it was measured.
-bool hashNextPiece(const std::string& path, Candidate& c, char* piece, size_t pieceSize) {
-  const FileHandle file = openImageFile(path);
-  if (!file || fseeko(file.get(), static_cast<off_t>(c.done), SEEK_SET) != 0) return false;
-  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(pieceSize, c.size - c.done));
-  if (std::fread(piece, 1, wanted, file.get()) != wanted) return false;
-  XXH3_128bits_update(&c.state, piece, wanted);
-  c.done += wanted;
+// Compares the files of `group` (all of `size`) in lockstep from piece `next` on and adds
+// each class of two or more identical files to `identical`.
+void compareInLockstep(Group group, const std::vector<Range>& pieces, size_t next, Buffers& buffers,
+                       std::vector<std::vector<size_t>>& identical) {
+  for (; group.size() > 1 && next < pieces.size(); ++next) {
+    std::vector<Group> classes = splitByPiece(group, pieces[next], buffers);
+    if (classes.size() == 1) {
+      group = std::move(classes.front());
+      continue;
+    }
+    for (Group& c : classes)
+      if (c.size() > 1) compareInLockstep(std::move(c), pieces, next + 1, buffers, identical);
+    return;
+  }
+  if (group.size() < 2) return;
+  std::vector<size_t>& found = identical.emplace_back();
+  for (const Member* m : group) found.push_back(m->index);
+}
+
+// Compares the files at `indexes` (all of `size`, at most maxOpenFiles), using the files
+// still open from measuring them and opening the others.
+void compareFiles(const std::vector<std::string>& paths, const std::vector<size_t>& indexes,
+                  uint64_t size, std::vector<FileHandle>& opened, Buffers& buffers,
+                  std::vector<std::vector<size_t>>& identical) {
+  std::vector<Member> members(indexes.size());
+  Group group;
+  for (size_t k = 0; k < indexes.size(); ++k) {
+    members[k].index = indexes[k];
+    members[k].file =
+        opened[indexes[k]] ? std::move(opened[indexes[k]]) : reopen(paths[indexes[k]], size);
+    if (members[k].file) group.push_back(&members[k]);
+  }
+  compareInLockstep(std::move(group), piecesOf(size), 0, buffers, identical);
+}
+
+// A hash of the file's bytes in `ranges`, or none when it cannot be read as measured.
+bool hashOf(const std::string& path, uint64_t size, const std::vector<Range>& ranges,
+            Buffers& buffers, XXH128_hash_t& hash) {
+  Member m;
+  m.file = reopen(path, size);
+  if (!m.file) return false;
+  XXH3_state_t state;
+  XXH3_128bits_reset(&state);
+  for (const Range& range : ranges) {
+    uint8_t* const piece = buffers.get(0, range.length);
+    if (!readPiece(m, range, piece)) return false;
+    XXH3_128bits_update(&state, piece, range.length);
+  }
+  hash = XXH3_128bits_digest(&state);
   return true;
+}
+
+void compareFilesOfSize(const std::vector<std::string>& paths, const std::vector<size_t>& indexes,
+                        uint64_t size, std::vector<FileHandle>& opened, Buffers& buffers,
+                        bool hashedWhole, std::vector<std::vector<size_t>>& identical) {
+  if (indexes.size() <= maxOpenFiles)
+    return compareFiles(paths, indexes, size, opened, buffers, identical);
+  // Too many to hold open: narrow the class by a hash of the first and last pieces, then by a
+  // hash of the whole file, one file open at a time. Hashes only narrow: every class that
+  // comes out is still compared byte for byte.
+  const std::vector<Range> pieces = piecesOf(size);
+  const std::vector<Range> ends(pieces.begin(),
+                                pieces.begin() + std::min<size_t>(2, pieces.size()));
+  std::map<std::pair<uint64_t, uint64_t>, std::vector<size_t>> byHash;
+  for (size_t index : indexes) {
+    XXH128_hash_t hash;
+    if (hashOf(paths[index], size, hashedWhole ? pieces : ends, buffers, hash))
+      byHash[{hash.high64, hash.low64}].push_back(index);
+  }
+  for (const auto& [hash, alike] : byHash) {
+    if (alike.size() < 2) continue;
+    if (!hashedWhole || alike.size() <= maxOpenFiles) {
+      compareFilesOfSize(paths, alike, size, opened, buffers, true, identical);
+      continue;
+    }
+    // Files whose whole hashes agree: the first file and those equal to it form a class, and
+    // the rest are compared again among themselves.
+    std::vector<size_t> rest(alike.begin() + 1, alike.end()), others;
+    std::vector<size_t> first = {alike.front()};
+    for (size_t index : rest)
+      (sameBytes(paths[alike.front()], paths[index]) ? first : others).push_back(index);
+    if (first.size() > 1) identical.push_back(first);
+    if (others.size() > 1)
+      compareFilesOfSize(paths, others, size, opened, buffers, true, identical);
+  }
 }
 
 }  // namespace
 
 std::vector<std::vector<size_t>> findDuplicateGroups(const std::vector<std::string>& biosPaths) {
+  // Only a file whose size another listed file shares can have a twin. A list short enough
+  // keeps its files open from measuring to comparing.
   const size_t n = biosPaths.size();
-  // Only a file whose size another listed file shares can have a twin.
-  std::vector<int64_t> sizes(n);
-  std::map<int64_t, size_t> filesOfSize;
+  std::vector<FileHandle> opened(n);
+  std::map<int64_t, std::vector<size_t>> filesOfSize;
   for (size_t k = 0; k < n; ++k) {
-    sizes[k] = sizeOf(biosPaths[k]);
-    if (sizes[k] >= 0 && static_cast<uint64_t>(sizes[k]) <= MAX_IMAGE_SIZE) ++filesOfSize[sizes[k]];
+    FileHandle file = openUnbuffered(biosPaths[k]);
+    const int64_t size = file ? getFileSize(file.get()) : -1;
+    if (size < 0 || static_cast<uint64_t>(size) > MAX_IMAGE_SIZE) continue;
+    filesOfSize[size].push_back(k);
+    if (n <= maxOpenFiles) opened[k] = std::move(file);
   }
-
-  std::vector<Candidate> candidates;
-  for (size_t k = 0; k < n; ++k) {
-    const auto shared = filesOfSize.find(sizes[k]);
-    if (shared == filesOfSize.end() || shared->second < 2) continue;
-    Candidate& c = candidates.emplace_back();
-    c.index = k;
-    c.size = static_cast<uint64_t>(sizes[k]);
-    XXH3_128bits_reset(&c.state);
-  }
-
-  // Rounds: every file that still shares its key with another reads one more piece.
-  std::vector<bool> alive(candidates.size(), true);
-  std::unique_ptr<char[]> piece(new char[largestPiece]);
-  std::map<Key, std::vector<size_t>> groups;
-  for (size_t pieceSize = firstPiece, reading = true; reading;
-       pieceSize = std::min(largestPiece, pieceSize * 4)) {
-    groups.clear();
-    for (size_t c = 0; c < candidates.size(); ++c)
-      if (alive[c]) groups[keyOf(candidates[c])].push_back(c);
-    reading = false;
-    for (const auto& [key, members] : groups)
-      for (size_t c : members) {
-        if (members.size() < 2) {
-          alive[c] = false;  // nothing else is like it so far: it has no twin
-        } else if (candidates[c].done < candidates[c].size) {
-          alive[c] =
-              hashNextPiece(biosPaths[candidates[c].index], candidates[c], piece.get(), pieceSize);
-          reading = true;
-        }
-      }
-  }
-
-  // Within one group, files join the class of the first earlier file they equal byte for
-  // byte, so a hash collision can never make two different files duplicates.
-  std::vector<size_t> classOf(n, noClass);
-  for (const auto& [key, members] : groups) {
-    if (members.size() < 2) continue;
-    std::vector<size_t> firsts;  // the first file of each class
-    for (size_t c : members) {
-      const size_t file = candidates[c].index;
-      for (size_t first : firsts)
-        if (sameBytes(biosPaths[first], biosPaths[file])) {
-          classOf[file] = first;
-          break;
-        }
-      if (classOf[file] == noClass) {
-        classOf[file] = file;
-        firsts.push_back(file);
-      }
-    }
-  }
-
-  // classOf names each class by its first member, so the classes come out ordered by it.
-  std::map<size_t, std::vector<size_t>> classes;
-  for (size_t k = 0; k < n; ++k)
-    if (classOf[k] != noClass) classes[classOf[k]].push_back(k);
   std::vector<std::vector<size_t>> identical;
-  for (auto& [first, members] : classes)
-    if (members.size() > 1) identical.push_back(std::move(members));
+  Buffers buffers;
+  for (const auto& [size, indexes] : filesOfSize) {
+    if (indexes.size() > 1)
+      compareFilesOfSize(biosPaths, indexes, static_cast<uint64_t>(size), opened, buffers, false,
+                         identical);
+    for (size_t k : indexes) opened[k].reset();
+  }
+  // Members are in list order already; the classes are ordered by their first member.
+  std::sort(identical.begin(), identical.end());
   return identical;
 }
 

@@ -1,5 +1,5 @@
 // The duplicate finder: every ordered pair of byte-identical listed images, in the order of a
-// double loop over the list, found by fingerprinting each candidate once.
+// double loop over the list, found by comparing the files of each size in lockstep.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 struct FileCloser {
@@ -17,3 +18,14 @@ FileHandle openImageFile(const std::string& path);
 
 // Whether both files can be read and hold the same bytes, size included.
 bool sameBytes(const std::string& pathA, const std::string& pathB);
+
+// Bytes that start on a page boundary, left unfilled: the kernel copies a read into a buffer
+// that starts elsewhere at a fraction of its speed on some processors.
+struct PageAligned {
+  static constexpr std::align_val_t page{4096};
+  void operator()(uint8_t* p) const { ::operator delete[](p, page); }
+};
+using PageAlignedBytes = std::unique_ptr<uint8_t[], PageAligned>;
+inline PageAlignedBytes newPageAligned(size_t size) {
+  return PageAlignedBytes(static_cast<uint8_t*>(::operator new[](size, PageAligned::page)));
+}

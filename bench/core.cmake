@@ -2,7 +2,7 @@
 # identifying one image against a memchr pass over it. Nothing here is a ctest test.
 if(benchmark_FOUND)
   add_executable(duplicates_bench ${CMAKE_CURRENT_LIST_DIR}/duplicates_bench.cpp)
-  target_link_libraries(duplicates_bench PRIVATE analysis imagegen_lib benchmark::benchmark)
+  target_link_libraries(duplicates_bench PRIVATE analysis imagegen_lib)
   add_executable(identify_bench ${CMAKE_CURRENT_LIST_DIR}/identify_bench.cpp)
   target_link_libraries(identify_bench PRIVATE analysis imagegen_lib benchmark::benchmark)
 endif()

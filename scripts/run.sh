@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the main job on the bundled sample images:
-# tarvex lists one sample and extracts it into build/run/<image>/; with a display, the Qt
-# corvane then opens on the sample folder.
+# tarvex lists one sample and extracts it into build/run/<image>/, corvane-tool scans the sample
+# folder; with a display, the Qt corvane then opens on the sample folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -21,6 +21,9 @@ rm -rf "$out" && mkdir -p "$out"
 (cd "$out" && "$tarvex" x "$samples/$image")
 echo
 ls -l "$out"
+echo
+echo "--- corvane-tool scan samples"
+(cd "$samples/.." && "$PWD/tool/corvane-tool" scan samples)
 
 if [ -x build/native/ui/qt/corvane ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   scripts/open-corvane.sh "$samples"

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian or Ubuntu, only what is missing.
 # Runs as root or through sudo and says what it does. Safe to run again.
+#   scripts/setup.sh [--bench]   --bench adds the tools the benchmarks compare against
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev libxxhash-dev libssl-dev zlib1g-dev libexpat1-dev
+  libcli11-dev nlohmann-json3-dev util-linux
   g++-mingw-w64-i686
   wine wine32:i386 fonts-wine
   xvfb xauth xdotool imagemagick
-  util-linux coreutils tar time
-  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+  coreutils tar time
+  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libfontconfig-dev
   python3 dpkg-dev file lintian desktop-file-utils appstream help2man man-db bsdextrautils unzip
 )
+# The duplicate finders a user might pick instead: only bench/duplicates_bench runs them.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(jdupes rdfind fdupes rmlint)
+fi
 
 need_i386=0
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the native tests, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows programs and their tests
-# under Wine and Xvfb, tarvex.exe against the native end-to-end cases, the Windows zip and the
-# Debian package (checked, installed, run and removed again), and short fuzz runs.
+# under Wine and Xvfb, tarvex.exe and corvane-tool.exe against the native end-to-end cases,
+# the Windows zip and the Debian package (checked, installed, run and removed again), and short
+# fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -45,6 +46,9 @@ if [ "$(id -u)" = 0 ]; then
   echo "$as_user"
   grep -q '^\[  PASSED  \] 1 test' <<<"$as_user" && ! grep -q SKIPPED <<<"$as_user"
 fi
+
+stage "corvane-tool.exe under Wine against the native end-to-end cases"
+TOOL_CMD="$top/scripts/wine-run.sh $top/build/win32/tool/corvane-tool.exe" build/native/tests/tool_e2e
 
 stage "Windows zip, unpacked and run under Wine"
 cmake --build --preset win32 -j "$jobs" --target package

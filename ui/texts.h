@@ -100,10 +100,8 @@ inline constexpr const char* creditsGroup = "Credits:";
 // The four credit lines of the About window; each fits its label there (the second is the
 // narrowest, 61 dialog units). The last names the program's version.
 inline constexpr const char* credits[4] = {
-    "By the Corvane team",
-    "Thanks, testers!",
-    "Hosted by example.org",
-    "Corvane " CORVANE_VERSION,
+    "By the Corvane team", "Thanks, testers!", "Hosted by example.org",
+    ("Corvane " CORVANE_VERSION),  // parenthesised: one element, not a missing comma
 };
 inline constexpr const char* okText = "OK";
 

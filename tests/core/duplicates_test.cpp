@@ -1,9 +1,11 @@
 // The duplicate finder: exactly the ordered pairs, and their order, that comparing every pair
-// of the list byte for byte reports, and the texts shown for them.
+// of the list byte for byte reports (checked against that plain method on every list), its
+// classes when one size holds many files, and the texts shown for them.
 #include "analysis/duplicates.h"
 
 #include <gtest/gtest.h>
 
+#include "analysis/image.h"
 #include "coreTest.h"
 #include "testFiles.h"
 #include "ui/commands.h"
@@ -12,10 +14,36 @@ namespace {
 
 using testfiles::TempDir;
 
-std::vector<std::pair<size_t, size_t>> asPairs(const std::vector<DuplicatePair>& pairs) {
-  std::vector<std::pair<size_t, size_t>> out;
+using Pairs = std::vector<std::pair<size_t, size_t>>;
+
+Pairs asPairs(const std::vector<DuplicatePair>& pairs) {
+  Pairs out;
   for (const DuplicatePair& p : pairs) out.push_back({p.i, p.j});
   return out;
+}
+
+// The plain method the finder must agree with: every ordered pair of the list, both files read
+// whole, compared when their sizes are equal and within the limit.
+Pairs everyPairCompared(const std::vector<std::string>& paths) {
+  Pairs pairs;
+  std::vector<uint8_t> a, b;
+  for (size_t i = 0; i < paths.size(); ++i)
+    for (size_t j = 0; j < paths.size(); ++j)
+      if (i != j && loadImage(paths[i], a) == LoadResult::Loaded &&
+          loadImage(paths[j], b) == LoadResult::Loaded && a == b)
+        pairs.push_back({i, j});
+  return pairs;
+}
+
+// Writes the files (null: listed but missing) and returns their paths.
+std::vector<std::string> writeList(const TempDir& dir,
+                                   const std::vector<const std::vector<uint8_t>*>& files) {
+  std::vector<std::string> paths;
+  for (size_t k = 0; k < files.size(); ++k) {
+    paths.push_back((dir / ("f" + std::to_string(k) + ".bin")).string());
+    if (files[k]) testfiles::writeBytes(paths.back(), *files[k]);
+  }
+  return paths;
 }
 
 TEST(Duplicates, PairsInTheOrderOfTheDoubleLoop) {
@@ -55,12 +83,57 @@ TEST(Duplicates, PairsInTheOrderOfTheDoubleLoop) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    std::vector<std::string> paths;
-    for (size_t k = 0; k < c.files.size(); ++k) {
-      paths.push_back((dir / ("f" + std::to_string(k) + ".bin")).string());
-      if (c.files[k]) testfiles::writeBytes(paths.back(), *c.files[k]);
-    }
+    const std::vector<std::string> paths = writeList(dir, c.files);
     EXPECT_EQ(asPairs(findDuplicatePairs(paths)), c.pairs) << c.why;
+    EXPECT_EQ(everyPairCompared(paths), c.pairs) << c.why;
+  }
+}
+
+// More files of one size than are compared open at once: the classes still come out exact,
+// whether files part in their first piece, their last, or deep in the middle, and whether a
+// class is small or holds almost every file.
+TEST(Duplicates, ClassesOfManyFilesOfOneSize) {
+  constexpr size_t size = 300000;  // a first piece, a last piece and three middle pieces
+  const std::vector<uint8_t> base = imagegen::seededBytes(7, size);
+  auto changedAt = [&](size_t offset, uint8_t value) {
+    std::vector<uint8_t> bytes = base;
+    bytes[offset] = value;
+    return bytes;
+  };
+  const std::vector<uint8_t> lastA = changedAt(size - 1, 1), lastB = changedAt(size - 1, 2);
+  const std::vector<uint8_t> deepA = changedAt(200000, 1), deepB = changedAt(200000, 2);
+  const std::vector<uint8_t> firstA = changedAt(0, 1);
+  std::vector<std::vector<uint8_t>> unique;
+  for (uint32_t seed = 100; seed < 170; ++seed) unique.push_back(imagegen::seededBytes(seed, size));
+
+  struct Case {
+    const char* why;
+    std::vector<const std::vector<uint8_t>*> files;
+    std::vector<std::vector<size_t>> groups;
+  };
+  std::vector<const std::vector<uint8_t>*> mostlyUnique, mostlyAlike;
+  for (size_t k = 0; k < 70; ++k) mostlyUnique.push_back(&unique[k]);
+  for (size_t k : {0, 10, 69}) mostlyUnique[k] = &base;
+  for (size_t k : {1, 40}) mostlyUnique[k] = &lastA;
+  mostlyUnique[2] = &lastB;
+  for (size_t k : {3, 50}) mostlyUnique[k] = &deepA;
+  mostlyUnique[4] = &deepB;
+  for (size_t k : {5, 6}) mostlyUnique[k] = &firstA;
+  mostlyUnique[7] = nullptr;
+  std::vector<size_t> alike;
+  for (size_t k = 0; k < 68; ++k) {
+    mostlyAlike.push_back(k == 30 ? &deepA : k == 31 ? &lastA : &base);
+    if (k != 30 && k != 31) alike.push_back(k);
+  }
+  const std::vector<Case> cases = {
+      {"small classes among unique files", mostlyUnique, {{0, 10, 69}, {1, 40}, {3, 50}, {5, 6}}},
+      {"one class of nearly every file", mostlyAlike, {alike}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::vector<std::string> paths = writeList(dir, c.files);
+    EXPECT_EQ(findDuplicateGroups(paths), c.groups) << c.why;
+    EXPECT_EQ(asPairs(findDuplicatePairs(paths)), everyPairCompared(paths)) << c.why;
   }
 }
 

@@ -168,6 +168,21 @@ TEST(MarkerSearch, FirstMarkerOfEitherFormDecides) {
       {"a marker at offset 16 gives a record at 0",
        coretest::imageWith({{0, "0120EC20001213"}}, 24), 0},
       {"zeros only", std::vector<uint8_t>(4096, 0), std::nullopt},
+      // The search looks at 64 positions at a time, then at what is left one by one.
+      {"a marker at the last position of a block of 64",
+       coretest::imageWith({{63, "0120EC20001213"}}, 400), 63},
+      {"a marker at the first position of the next block",
+       coretest::imageWith({{64, "0120EC20001213"}}, 400), 64},
+      {"a marker among the last positions, after every whole block",
+       coretest::imageWith({{376, "0120EC20001213"}}, 400), 376},
+      {"first and last marker bytes without the rest, then a marker in the same block",
+       [] {
+         std::vector<uint8_t> image = coretest::imageWith({{30, "0120EC20001213"}}, 400);
+         image[16 + 2] = 0x62;
+         image[16 + 2 + 7] = 0x38;
+         return image;
+       }(),
+       30},
       {"shorter than a record and its marker", std::vector<uint8_t>(23, 0x62), std::nullopt},
   };
   for (const Case& c : cases)
@@ -222,6 +237,44 @@ TEST(Identify, OutcomesOfFiles) {
   EXPECT_TRUE(image.empty()) << "nothing of a refused file is kept";
   EXPECT_EQ(loadImage((dir / "eighth.bin").string(), image), LoadResult::Loaded);
   EXPECT_EQ(image, testfiles::readBytes(dir / "eighth.bin"));
+}
+
+// A file is read and searched in pieces of 64 KiB: a marker or a record that runs across the
+// end of a piece is found whole, a marker just after a piece's start is not skipped as if it
+// were at the file's start, and the first marker decides even when a later piece holds another.
+TEST(Identify, RecordsAcrossReadPieces) {
+  struct Case {
+    const char* why;
+    std::vector<imagegen::VersionRecord> versions;  // the first is the one decoded
+  };
+  constexpr uint32_t piece = 65536;
+  const std::vector<Case> cases = {
+      {"marker ending at the last byte of the first piece", {{piece - 24, "0110AC20000101"}}},
+      {"marker across the first boundary", {{piece - 20, "0120EC20000202"}}},
+      {"marker one byte into the second piece", {{piece - 17, "0130JC20000303"}}},
+      {"record across the boundary, marker after it", {{piece - 10, "0140TC20000404"}}},
+      {"marker at the second piece's start", {{piece - 16, "0150AD20000505"}}},
+      {"marker three bytes into the second piece", {{piece - 13, "0160ED20000606"}}},
+      {"marker across the second boundary", {{2 * piece - 19, "0170JD20000707"}}},
+      {"form B across a boundary before form A further on",
+       {{piece - 21, "0180AC20000808", MarkerForm::B}, {piece + 5000, "0190EC20000909"}}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::vector<uint8_t> image = imagegen::seededBytes(3, 200000);
+    const std::vector<uint8_t> records = coretest::imageWith(c.versions, 200000);
+    for (const imagegen::VersionRecord& v : c.versions)
+      std::copy(records.begin() + v.offset, records.begin() + v.offset + 24,
+                image.begin() + v.offset);
+    testfiles::writeBytes(dir / "image.bin", image);
+    const Identification got = ::identifyImage((dir / "image.bin").string());
+    ASSERT_EQ(got.outcome, IdentifyOutcome::Identified) << c.why;
+    const std::string& text = c.versions.front().text;
+    EXPECT_EQ(got.record.buildHigh, text.substr(0, 2)) << c.why;
+    EXPECT_EQ(got.record.buildLow, text.substr(2, 2)) << c.why;
+    EXPECT_EQ(got.record.day, text.substr(12, 2)) << c.why;
+    EXPECT_EQ(got.record.fileSize, 200000u) << c.why;
+  }
 }
 
 TEST(Identify, RecordFactsAndTheirPanelWording) {

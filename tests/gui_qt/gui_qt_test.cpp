@@ -736,6 +736,12 @@ void GuiQt::decompose() {
   } failures[] = {
       {[&] {
          fs::remove_all(out);
+         testfiles::writeBytes(biosFolder() / "japan.bin", std::vector<uint8_t>(0x40000, 0));
+       },
+       "Error 7: japan.bin could not be taken apart completely!\n\nNothing was extracted.",
+       "the extractor finds no table: its empty folder is removed"},
+      {[&] {
+         fs::remove_all(out);
          testfiles::writeText(out, "a file of the user");
        },
        "Error 6: Cannot use folder japan.bin!", "a file has the folder's name"},

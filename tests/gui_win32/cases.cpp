@@ -657,6 +657,22 @@ void decompose(const Env& env) {
   expectText(blocked.text, std::string("Error 6: Cannot use folder ") + devkit.name + "!",
              "Decompose onto a file of the folder's name");
   expectText(readText(joinPath(folder.root, devkit.name)), "mine", "the user's file is untouched");
+
+  // An image whose table is gone: the extractor fails, a box says so, and the folder this run
+  // made and left empty is removed.
+  const std::string usaOut = joinPath(folder.root, usa.name);
+  std::error_code ignored;
+  std::filesystem::remove_all(usaOut, ignored);
+  selectItemAndWait(main, usa.name);
+  writeText(joinPath(folder.bios, usa.name), std::string(8192, '\0'));
+  postCommand(main, IDM_DECOMPOSE);
+  const Notice failed = answerNotice(program);
+  expectText(failed.text,
+             std::string("Error 7: ") + usa.name +
+                 " could not be taken apart completely!\n\nNothing was extracted.",
+             "Decompose of an image without a table");
+  expect(failed.owner == main, "the Error 7 box belongs to the main window");
+  expect(!folderExists(usaOut), "the empty folder of the failed run is removed");
   exitProgram(program, main);
 }
 

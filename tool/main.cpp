@@ -1,0 +1,88 @@
+// corvane-tool: the collection from the command line. The command line is read here and each
+// command handed to its own function; usage errors end with status 2.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "corvane_version.h"
+#include "tool/commands.h"
+
+namespace {
+
+void addPaths(CLI::App& command, ToolOptions& options) {
+  command.add_option("PATH", options.paths, "image files and folders")->required();
+}
+
+void addRecursive(CLI::App& command, ToolOptions& options) {
+  command.add_flag("-r,--recursive", options.recursive, "look in subfolders too");
+}
+
+void addKnown(CLI::App& command, ToolOptions& options) {
+  command.add_option("--known", options.known, "an extra list of known dumps (CSV or Logiqx DAT)")
+      ->type_name("LIST")
+      ->allow_extra_args(false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Identifies, checks and renames PS2 BIOS images of a collection.", "corvane-tool"};
+  // "/x" is a path, never an option, on Windows too (subcommands inherit this).
+  app.allow_windows_style_options(false);
+  app.set_version_flag("--version", "corvane-tool " CORVANE_VERSION);
+  app.require_subcommand(1, 1);
+  ToolOptions options;
+
+  CLI::App* scan = app.add_subcommand("scan", "list every image found, one row each");
+  addRecursive(*scan, options);
+  scan->add_option("--format", options.format, "table (default), json or csv")
+      ->check(CLI::IsMember({"table", "json", "csv"}));
+  addKnown(*scan, options);
+  addPaths(*scan, options);
+
+  CLI::App* verify =
+      app.add_subcommand("verify", "say of each image whether it is a known, whole dump");
+  addRecursive(*verify, options);
+  addKnown(*verify, options);
+  addPaths(*verify, options);
+
+  CLI::App* dupes = app.add_subcommand("dupes", "list the groups of byte-identical images");
+  addRecursive(*dupes, options);
+  dupes->add_option("--format", options.format, "table (default) or json")
+      ->check(CLI::IsMember({"table", "json"}));
+  addPaths(*dupes, options);
+
+  CLI::App* rename = app.add_subcommand("rename", "rename known dumps to their canonical names");
+  addRecursive(*rename, options);
+  rename->add_flag("--apply", options.apply, "rename; without it only show what would be done");
+  addKnown(*rename, options);
+  addPaths(*rename, options);
+
+  CLI::App* missing = app.add_subcommand("missing", "list the known dumps that no image found is");
+  addRecursive(*missing, options);
+  addKnown(*missing, options);
+  addPaths(*missing, options);
+
+  CLI::App* dat = app.add_subcommand("dat", "write the known table as a Logiqx XML DAT");
+  addKnown(*dat, options);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "corvane-tool: %s\nTry 'corvane-tool --help' for more information.\n",
+                 e.what());
+    return 2;
+  }
+
+  if (*scan) return scanCommand(options);
+  if (*verify) return verifyCommand(options);
+  if (*dupes) return dupesCommand(options);
+  if (*rename) return renameCommand(options);
+  if (*missing) return missingCommand(options);
+  return datCommand(options);
+}
