@@ -34,3 +34,19 @@ bool isPlainFileName(const char* name) {
   if (name[length - 1] == '.' || name[length - 1] == ' ') return false;
   return !isDeviceName(name);
 }
+
+std::string printableName(const char* name) {
+  std::string shown;
+  for (const char* p = name; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F) {
+      static const char hex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += hex[c >> 4];
+      shown += hex[c & 15];
+    } else {
+      shown += *p;
+    }
+  }
+  return shown;
+}

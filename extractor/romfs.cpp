@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tarvexTexts.h"
+
 RomFatEntry romfat[MAX_ROMFAT_ENTRIES];
 int16_t numFileFound;
 FILE* psromfile;
@@ -50,7 +52,7 @@ void parseDir() {
   while (readRecord(romfat[0]) && !isResetRecord(romfat[0])) {
   }
   if (!isResetRecord(romfat[0])) {
-    std::fputs("Error : Unable to locate TARVEX structure in file\n", conOut);
+    std::fputs(tarvextexts::noTable, conOut);
     return;
   }
   uint32_t currentFileOffset = 0;

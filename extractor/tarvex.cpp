@@ -3,103 +3,109 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
+#include <string>
+#include <vector>
 
 #include "fileName.h"
+#include "platform/platform.h"
 #include "romfs.h"
+#include "tarvexTexts.h"
+
+#ifndef TARVEX_VERSION
+#error "the build passes TARVEX_VERSION"
+#endif
 
 int16_t listOnly;
 
 namespace {
 
-constexpr size_t BUFF_SIZE = 16384;
-unsigned char buff[BUFF_SIZE];
-// The image being read, so that no entry can be written over it.
-const char* romFileName = "";
+using namespace tarvextexts;
+
 // Set when an output file could not be created or written in full.
 bool writeFailed;
+// The names written in this run. A file system that ignores letter case would make a second
+// entry differing only in case replace the first, so such an entry is refused on every system
+// and an image extracts the same everywhere.
+std::vector<std::string> namesWritten;
 
-// The standard error report: prefix, colon, blank, the system's text for `error`.
-void reportError(const char* prefix, int error) {
+void report(const char* prefix, const char* text) {
   std::fflush(conOut);  // the progress text comes first on a shared console
-  std::fprintf(conErr, "%s: %s\n", prefix, std::strerror(error));
+  std::fprintf(conErr, errorLineFormat, prefix, text);
 }
 
-// 64-bit seek, so that offsets past 2 GiB do not wrap on 32-bit Windows.
-bool seekTo(FILE* file, uint32_t offset) {
-#ifdef _WIN32
-  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
-#else
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
+// The standard error report: prefix, colon, blank, the system's text for `error`.
+void reportError(const char* prefix, int error) { report(prefix, std::strerror(error)); }
+
+void failEntry(const char* text) {
+  report(failedPrefix, text);
+  writeFailed = true;
+}
+
+bool sameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    char x = a[k], y = b[k];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool writtenBefore(const std::string& name) {
+  for (const std::string& earlier : namesWritten)
+    if (sameIgnoringAsciiCase(earlier, name)) return true;
+  return false;
+}
+
+// Why `path` could not be opened as an image, where the opener left no reason of its own.
+int notAnImage(const char* path) {
+  if (platform::folderExists(path)) return EISDIR;
+  // The C++ library of the Windows build does not see pipes and devices under Wine.
+  std::error_code ec;
+  const bool missing =
+      std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found;
+  return missing && !platform::fileExists(path) ? ENOENT : EINVAL;
 }
 
 }  // namespace
 
-void showHelp() {
-  std::fputs(
-      "Utility for copying files between TARVEX FS and your native FS\n"
-      "usage:\n"
-      "To extract file from TARVEX FS: tarvex x <romfilename>\n"
-      "To compose TARVEX FS: tarvex c <romfilename>\n"
-      "To list file in TARVEX FS: tarvex l <romfilename>\n",
-      conOut);
-}
+void showHelp() { std::fputs(usage, conOut); }
 
 void writeFile(const char* fileName, uint32_t fileOffset, uint32_t fileSize) {
+  // A name may hold bytes that a terminal takes as commands or line ends: they are shown as
+  // \xNN, never sent as they are.
+  const std::string shown = printableName(fileName);
   if (listOnly == 1) {
-    std::fprintf(conOut, "Found '%s' at offset:%lu, size:%lu\n", fileName,
-                 static_cast<unsigned long>(fileOffset), static_cast<unsigned long>(fileSize));
+    std::fprintf(conOut, listLineFormat, shown.c_str(), static_cast<unsigned long>(fileOffset),
+                 static_cast<unsigned long>(fileSize));
     return;
   }
-  std::fprintf(conOut, "Creating file:%s, offset:%lu, size:%lu...", fileName,
-               static_cast<unsigned long>(fileOffset), static_cast<unsigned long>(fileSize));
+  std::fprintf(conOut, copyFormat, shown.c_str(), static_cast<unsigned long>(fileOffset),
+               static_cast<unsigned long>(fileSize));
   // The name comes from the image: it may only name a plain file in the current folder.
   if (!isPlainFileName(fileName)) {
-    reportError("Failed:", EINVAL);
-    writeFailed = true;
+    failEntry(std::strerror(EINVAL));
     return;
   }
-  // An entry named like the image would truncate it while it is being read, and writing
-  // through a link that is already there would change a file outside the current folder.
-  std::error_code ec;
-  if (std::filesystem::is_symlink(fileName, ec) ||
-      std::filesystem::equivalent(fileName, romFileName, ec)) {
-    reportError("Failed:", EEXIST);
-    writeFailed = true;
+  if (writtenBefore(fileName)) {
+    failEntry(std::strerror(EEXIST));
     return;
   }
-  FILE* outfile = std::fopen(fileName, "wb");
-  if (!outfile) {
-    reportError("Failed:", errno);
-    writeFailed = true;
+  // Only the bytes the image holds are written; none are made up past its end.
+  uint64_t copied = 0;
+  const int error =
+      platform::replaceFileWithCopy(fileName, psromfile, fileOffset, fileSize, copied);
+  if (error != 0) {
+    failEntry(std::strerror(error));
     return;
   }
-  // Past the end of the image (or where it cannot be read) the copy holds zero bytes.
-  bool readable = seekTo(psromfile, fileOffset);
-  bool written = true;
-  uint32_t byteRemain = fileSize;
-  while (byteRemain > 0) {
-    const uint16_t sizeToWrite =
-        byteRemain > BUFF_SIZE ? BUFF_SIZE : static_cast<uint16_t>(byteRemain);
-    byteRemain -= sizeToWrite;
-    size_t got = readable ? std::fread(buff, 1, sizeToWrite, psromfile) : 0;
-    if (got < sizeToWrite) {
-      std::memset(buff + got, 0, sizeToWrite - got);
-      readable = false;
-    }
-    if (std::fwrite(buff, 1, sizeToWrite, outfile) != sizeToWrite) {
-      written = false;
-      break;
-    }
-  }
-  const int writeError = errno;
-  if (std::fclose(outfile) != 0 || !written) {
-    reportError("Failed:", written ? errno : writeError);
-    writeFailed = true;
+  namesWritten.push_back(fileName);
+  if (copied < fileSize) {
+    failEntry(cutShort);
     return;
   }
-  std::fputs("ok!\n", conOut);
+  std::fputs(copyDone, conOut);
 }
 
 void generateFiles() {
@@ -112,16 +118,14 @@ void generateFiles() {
 }
 
 bool extract(const char* fileName) {
-  // A folder opens as a stream on some systems; it is no image on any.
-  std::error_code ec;
-  if (std::filesystem::is_directory(fileName, ec)) {
-    reportError("open ps2 rom file failed", EISDIR);
-    return false;
-  }
-  romFileName = fileName;
-  psromfile = std::fopen(fileName, "rb");
+  // Only a regular file is an image: a pipe or a device would block or never end, and a
+  // folder opens as a stream on some systems.
+  errno = 0;
+  psromfile = platform::openRegularFile(fileName);
   if (!psromfile) {
-    reportError("open ps2 rom file failed", errno);
+    int error = errno;
+    if (error == 0) error = notAnImage(fileName);
+    reportError(openFailedPrefix, error);
     return false;
   }
   parseDir();
@@ -135,26 +139,31 @@ int tarvexMain(int argc, char** argv) {
   resetRomfs();
   listOnly = 0;
   writeFailed = false;
-  std::fputs("TARVEX v0.1 by the Corvane team (https://corvane.example.org/)\n", conOut);
+  namesWritten.clear();
+  std::fprintf(conOut, bannerFormat, TARVEX_VERSION);
+  int status = 1;
   if (argc != 3) {
     showHelp();
-    return 1;
+  } else {
+    switch (argv[1][0]) {
+      case 'l':
+      case 'L':
+        listOnly = 1;
+        [[fallthrough]];
+      case 'x':
+      case 'X':
+        if (extract(argv[2])) status = numFileFound > 0 && !writeFailed ? 0 : 1;
+        break;
+      case 'c':
+      case 'C':
+        std::fputs(notSupported, conOut);
+        break;
+      default:
+        showHelp();
+        break;
+    }
   }
-  switch (argv[1][0]) {
-    case 'l':
-    case 'L':
-      listOnly = 1;
-      [[fallthrough]];
-    case 'x':
-    case 'X':
-      if (!extract(argv[2])) return 1;
-      return numFileFound > 0 && !writeFailed ? 0 : 1;
-    case 'c':
-    case 'C':
-      std::fputs("Not support yet !\n", conOut);
-      return 1;
-    default:
-      showHelp();
-      return 1;
-  }
+  // A listing that could not be written (a full disk, a closed pipe) is no success.
+  if (std::fflush(conOut) != 0 || std::ferror(conOut)) status = 1;
+  return status;
 }

@@ -52,6 +52,17 @@ std::vector<ModelEntry> modelTable(const uint8_t* data, size_t size) {
   return table;
 }
 
+// A name as the list line shows it: control bytes as \xNN.
+std::string shown(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    out += c < 0x20 || c == 0x7F ? std::string(hex) : std::string(1, static_cast<char>(c));
+  }
+  return out;
+}
+
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "romfs fuzz: %s\n", what);
   std::abort();
@@ -110,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (numFileFound > 0) generateFiles();
   for (const ModelEntry& e : model) {
     if (e.name == "-") continue;
-    expected += "Found '" + e.name + "' at offset:" + std::to_string(e.offset) +
+    expected += "Found '" + shown(e.name) + "' at offset:" + std::to_string(e.offset) +
                 ", size:" + std::to_string(e.size) + "\n";
   }
 

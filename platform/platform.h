@@ -155,4 +155,14 @@ struct XmlReading {
 // External entities and DTDs are never fetched.
 XmlReading readXmlElements(const std::string& text);
 
+// Writes the bytes of `from`, an open regular file, from `offset` on, at most `size` of them,
+// as the file `path`. A file already there is replaced by a new one, never written into, so
+// that its other names (hard links) keep their bytes. Refused: a symbolic link (never
+// followed), a pipe or device, or the file `from` itself under another name (EEXIST); a folder
+// (EISDIR); a file the user may not write (EACCES). `copied` tells how many bytes were written:
+// fewer than `size` when `from` ends first. Returns 0, or the errno code of what failed; then
+// `path` is left as it was (a file this call created is removed again).
+int replaceFileWithCopy(const std::string& path, std::FILE* from, uint64_t offset, uint64_t size,
+                        uint64_t& copied);
+
 }  // namespace platform

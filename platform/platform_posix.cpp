@@ -436,4 +436,99 @@ std::optional<int> runAndWait(const std::string& folder, const std::string& prog
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+namespace {
+
+// One piece of a copy through memory: large enough that the calls cost nothing beside the
+// bytes, small enough that the extractor's memory stays flat.
+constexpr size_t copyPiece = 1 << 20;
+
+// Copies up to `size` bytes of `in` from `offset` into `out` at its current end; the kernel's
+// copy where it has one, else reads and writes. 0 or the errno code.
+int copyRange(int in, int out, uint64_t offset, uint64_t size, uint64_t& copied) {
+  copied = 0;
+  off_t at = static_cast<off_t>(offset);
+#ifdef __linux__
+  while (copied < size) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(size - copied, 1u << 30));
+    const ssize_t done = ::copy_file_range(in, &at, out, nullptr, want, 0);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && copied == 0 &&
+        (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP ||
+         errno == EPERM))
+      break;  // not on these file systems: copy through memory instead
+    if (done < 0) return errno;
+    if (done == 0) return 0;  // the end of `in`
+    copied += static_cast<uint64_t>(done);
+  }
+  if (copied == size) return 0;
+#endif
+  static std::vector<char> piece(copyPiece);
+  while (copied < size) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(size - copied, copyPiece));
+    const ssize_t got = ::pread(in, piece.data(), want, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t done = ::write(out, piece.data() + put, static_cast<size_t>(got - put));
+      if (done < 0 && errno == EINTR) continue;
+      if (done < 0) return errno;
+      put += done;
+    }
+    at += got;
+    copied += static_cast<uint64_t>(got);
+  }
+  return 0;
+}
+
+// Creates `path` for writing; fails when anything of that name exists, a link included.
+int createNew(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+// Fills the new file `out` (named `path`) and closes it; removes it again when that fails.
+int fillNew(int out, const std::string& path, int in, uint64_t offset, uint64_t size,
+            uint64_t& copied) {
+  int error = copyRange(in, out, offset, size, copied);
+  if (::close(out) != 0 && error == 0) error = errno;
+  if (error != 0) ::unlink(path.c_str());
+  return error;
+}
+
+}  // namespace
+
+int replaceFileWithCopy(const std::string& path, std::FILE* from, uint64_t offset, uint64_t size,
+                        uint64_t& copied) {
+  copied = 0;
+  const int in = ::fileno(from);
+  // A first extraction finds no file of that name: one call creates it, no status is needed.
+  int out = createNew(path);
+  if (out >= 0) return fillNew(out, path, in, offset, size, copied);
+  if (errno != EEXIST) return errno;
+  struct stat there, image;
+  if (::lstat(path.c_str(), &there) != 0) return errno;
+  if (S_ISDIR(there.st_mode)) return EISDIR;
+  if (!S_ISREG(there.st_mode)) return EEXIST;
+  if (::fstat(in, &image) != 0) return errno;
+  if (there.st_dev == image.st_dev && there.st_ino == image.st_ino) return EEXIST;
+  if (::access(path.c_str(), W_OK) != 0) return errno;
+  // The new bytes go to a file of their own, which then takes the name: whatever stands there
+  // meanwhile (even a link swapped in) is replaced, never written through.
+  std::string fresh;
+  for (unsigned k = 0; out < 0; ++k) {
+    if (k == 100) return EEXIST;
+    fresh = path + ".tarvex-" + std::to_string(::getpid()) + "-" + std::to_string(k);
+    out = createNew(fresh);
+    if (out < 0 && errno != EEXIST) return errno;
+  }
+  const int error = fillNew(out, fresh, in, offset, size, copied);
+  if (error != 0) return error;
+  if (::rename(fresh.c_str(), path.c_str()) != 0) {
+    const int renameError = errno;
+    ::unlink(fresh.c_str());
+    return renameError;
+  }
+  return 0;
+}
+
 }  // namespace platform

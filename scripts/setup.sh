@@ -11,6 +11,7 @@ packages=(
   g++-mingw-w64-i686
   wine wine32:i386 fonts-wine
   xvfb xauth xdotool imagemagick
+  coreutils tar time
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libfontconfig-dev
   python3 dpkg-dev file lintian desktop-file-utils appstream help2man man-db bsdextrautils unzip
 )

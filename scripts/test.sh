@@ -31,8 +31,21 @@ cmake --build --preset win32 -j "$jobs"
 scripts/wine-prefix.sh
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win32 -j "$jobs"
 
-stage "tarvex.exe under Wine against the native end-to-end cases"
-TARVEX_CMD="$top/scripts/wine-run.sh $top/build/win32/extractor/tarvex.exe" build/native/tests/tarvex_e2e
+stage "tarvex.exe under Wine against the native end-to-end and hostile cases"
+wine_tarvex="$top/scripts/wine-run.sh $top/build/win32/extractor/tarvex.exe"
+TARVEX_CMD="$wine_tarvex" timeout 300 build/native/tests/tarvex_e2e
+TARVEX_CMD="$wine_tarvex" timeout 300 build/native/tests/hostile_tarvex
+
+if [ "$(id -u)" = 0 ]; then
+  # Permissions do not stop root: the cases that need an ordinary user run once more under a
+  # throwaway user id that owns nothing here (setpriv, from util-linux), and must not skip.
+  stage "tarvex cases that need an ordinary user, as an unprivileged user"
+  as_user=$(timeout 120 setpriv --reuid=64999 --regid=64999 --clear-groups \
+    env TARVEX_CMD="$top/build/native/extractor/tarvex" \
+    build/native/tests/tarvex_e2e --gtest_filter='TarvexAsUser.*' 2>&1) || { echo "$as_user"; exit 1; }
+  echo "$as_user"
+  grep -q '^\[  PASSED  \] 1 test' <<<"$as_user" && ! grep -q SKIPPED <<<"$as_user"
+fi
 
 stage "corvane-tool.exe under Wine against the native end-to-end cases"
 TOOL_CMD="$top/scripts/wine-run.sh $top/build/win32/tool/corvane-tool.exe" build/native/tests/tool_e2e

@@ -103,14 +103,11 @@ std::vector<uint8_t> build(const Image& image) {
 
 std::vector<uint8_t> expectedFile(const Image& image, size_t index) {
   const std::vector<uint8_t> bytes = build(image);
-  const uint32_t offset = fileOffsets(image.entries)[index];
-  const uint32_t size = image.entries[index].fileSize;
-  std::vector<uint8_t> out(size, 0);
-  if (offset < bytes.size()) {
-    const size_t have = std::min<size_t>(size, bytes.size() - offset);
-    if (have > 0) std::memcpy(out.data(), bytes.data() + offset, have);
-  }
-  return out;
+  const uint64_t offset = fileOffsets(image.entries)[index];
+  const uint64_t end = std::min<uint64_t>(offset + image.entries[index].fileSize, bytes.size());
+  if (offset >= end) return {};
+  return std::vector<uint8_t>(bytes.begin() + static_cast<long>(offset),
+                              bytes.begin() + static_cast<long>(end));
 }
 
 Image realistic(const std::string& versionText, const std::vector<uint32_t>& moduleSizes,

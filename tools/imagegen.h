@@ -9,7 +9,7 @@
 namespace imagegen {
 
 struct Entry {
-  std::string name;          // up to 10 bytes; a 10-byte name is written with no zero byte
+  std::string name;  // up to 10 bytes; a 10-byte name is written with no zero byte
   uint32_t fileSize = 0;
   uint16_t extInfoSize = 0;
   std::vector<uint8_t> content{};  // when empty, contents come from `seed`
@@ -19,18 +19,18 @@ struct Entry {
 enum class MarkerForm { A, B };
 
 struct VersionRecord {
-  uint32_t offset = 0;      // where the 14 record bytes start; the marker is at offset + 16
-  std::string text;         // 14 characters such as "0120EC20001213"
+  uint32_t offset = 0;  // where the 14 record bytes start; the marker is at offset + 16
+  std::string text;     // 14 characters such as "0120EC20001213"
   MarkerForm form = MarkerForm::A;
   uint8_t formBByte4 = 0x2A;  // byte 4 of a form B marker (any value)
 };
 
 struct Image {
-  std::vector<Entry> entries;        // table order; the first is normally "RESET"
-  uint32_t tableOffset = 0;          // where the table is written (any offset; real ones are 16-aligned)
-  bool terminator = true;            // write an all-zero record after the last entry
+  std::vector<Entry> entries;  // table order; the first is normally "RESET"
+  uint32_t tableOffset = 0;    // where the table is written (any offset; real ones are 16-aligned)
+  bool terminator = true;      // write an all-zero record after the last entry
   std::vector<VersionRecord> versions;
-  uint32_t imageSize = 0;            // 0: just past the end of the last file, table and records
+  uint32_t imageSize = 0;  // 0: just past the end of the last file, table and records
 };
 
 // Where each entry's data begin, by the extractor's rule (next multiple of 16, 32-bit wrap).
@@ -48,7 +48,7 @@ std::vector<uint8_t> seededBytes(uint32_t seed, size_t count);
 std::vector<uint8_t> build(const Image& image);
 
 // The bytes an extractor must write for entry `index` of `image`: its data as they lie in the
-// built image, with zero bytes where the image ends.
+// built image, cut where the image ends.
 std::vector<uint8_t> expectedFile(const Image& image, size_t index);
 
 // A realistic image: RESET code up to the table at `tableOffset`, ROMDIR covering the table,

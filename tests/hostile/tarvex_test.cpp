@@ -1,6 +1,8 @@
-// Hostile images given to the real tarvex program, each run in a fresh folder of its own
-// inside an outer folder: what it prints, its exit status, the files it leaves, and that
-// nothing appears outside its folder. TARVEX_CMD names the program.
+// Hostile images and folders given to the real tarvex program, each run in a fresh folder of
+// its own: what it prints, its exit status, the files it leaves, and that nothing appears or
+// changes outside its folder. TARVEX_CMD names the program: the native build, or tarvex.exe
+// under Wine, where a few rows get the texts of Wine's C runtime and file system (said so in
+// each such row).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,9 +40,67 @@ std::vector<uint8_t> recordBytes(const Entry& e) {
   return record;
 }
 
+// The bytes of [offset, offset + size) that `image` holds.
+std::vector<uint8_t> held(const std::vector<uint8_t>& image, uint64_t offset, uint64_t size) {
+  if (offset >= image.size()) return {};
+  const uint64_t end = std::min<uint64_t>(offset + size, image.size());
+  return {image.begin() + static_cast<long>(offset), image.begin() + static_cast<long>(end)};
+}
+
+// What `l` and `x` must print and write for a table of plain, distinct names (`entries`, the
+// records the program holds, in order): each file as the image holds it, an entry whose data
+// run past the end cut there with its own failure line.
+struct Expected {
+  std::string list, out, err;
+  int status = 0;
+  std::map<std::string, std::vector<uint8_t>> files;
+};
+
+Expected expectedRuns(const std::vector<Entry>& entries, const std::vector<uint8_t>& image) {
+  Expected e;
+  e.list = e.out = banner;
+  const auto offsets = imagegen::fileOffsets(entries);
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const Entry& entry = entries[k];
+    if (entry.name == "-") continue;
+    e.list += listLine(entry.name, offsets[k], entry.fileSize);
+    e.out += copyText(entry.name, offsets[k], entry.fileSize);
+    e.files[entry.name] = held(image, offsets[k], entry.fileSize);
+    if (offsets[k] + uint64_t{entry.fileSize} > image.size()) {
+      e.err += "Failed:: cut short by the end of the image\n";
+      e.status = 1;
+    } else {
+      e.out += "ok!\n";
+    }
+  }
+  return e;
+}
+
+// Lists and extracts `image` in a fresh folder and checks both runs against `e`.
+void checkBothRuns(const std::string& row, const std::vector<uint8_t>& image, const Expected& e) {
+  TempDir dir("table");
+  testfiles::writeBytes(dir / "rom.bin", image);
+  Outcome r = run(dir.path, "l rom.bin");
+  EXPECT_EQ(r.out, e.list) << row;
+  EXPECT_EQ(r.err, "") << row;
+  EXPECT_EQ(r.status, 0) << row << ": listing shows the table as it stands";
+
+  // A file size limit, so that a build which makes up bytes past the end cannot fill the disk.
+  r = run(dir.path, "x rom.bin", "ulimit -f 65536 && trap '' XFSZ &&");
+  EXPECT_EQ(r.out, e.out) << row;
+  EXPECT_EQ(r.err, e.err) << row;
+  EXPECT_EQ(r.status, e.status) << row;
+  std::set<std::string> names = {"rom.bin"};
+  for (const auto& [name, bytes] : e.files) {
+    names.insert(name);
+    EXPECT_TRUE(testfiles::readBytes(dir / name) == bytes) << row << ": " << name;
+  }
+  EXPECT_EQ(testfiles::listFolder(dir.path), names) << row;
+}
+
 // An image whose end cuts the record of entry `cutEntry` after `keep` bytes: the record's
 // missing bytes read as zero, so the entry keeps the part of its name and size that is there
-// and the table ends after it.
+// and the table ends after it. Its data lie past the end, so it is written empty and cut short.
 TEST(HostileTarvex, TablesCutAtEveryByteOfARecord) {
   const std::vector<Entry> entries = {{"RESET", 0x40}, {"IOPBOOTXY", 0x00010203}};
   for (size_t cutEntry = 0; cutEntry < entries.size(); ++cutEntry) {
@@ -50,40 +110,28 @@ TEST(HostileTarvex, TablesCutAtEveryByteOfARecord) {
       imagegen::Image image = table(entries, 0x40);
       image.terminator = false;
       image.imageSize = 0x40 + 16 * static_cast<uint32_t>(cutEntry) + keep;
-      std::vector<Entry> held(entries.begin(), entries.begin() + static_cast<long>(cutEntry));
+      std::vector<Entry> kept(entries.begin(), entries.begin() + static_cast<long>(cutEntry));
       std::vector<uint8_t> cut = recordBytes(entries[cutEntry]);
       std::fill(cut.begin() + keep, cut.end(), 0);
       if (cut[0] != 0) {
         const std::string name(reinterpret_cast<const char*>(cut.data()),
                                strnlen(reinterpret_cast<const char*>(cut.data()), 10));
-        held.push_back(
+        kept.push_back(
             {name, static_cast<uint32_t>(cut[12] | cut[13] << 8 | cut[14] << 16 | cut[15] << 24)});
       }
-      const bool found = !held.empty() && held[0].name == "RESET";
-      const auto offsets = imagegen::fileOffsets(held);
-      TempDir dir("cut");
-      testfiles::writeBytes(dir / "rom.bin", imagegen::build(image));
-
-      Outcome r = run(dir.path, "l rom.bin");
-      std::string expected = banner + (found ? "" : noTable);
-      for (size_t k = 0; found && k < held.size(); ++k)
-        expected += listLine(held[k].name, offsets[k], held[k].fileSize);
-      EXPECT_EQ(r.out, expected) << row;
-      EXPECT_EQ(r.status, found ? 0 : 1) << row;
-
-      r = run(dir.path, "x rom.bin");
-      EXPECT_EQ(r.err, "") << row;
-      std::set<std::string> names = {"rom.bin"};
-      for (size_t k = 0; found && k < held.size(); ++k) {
-        names.insert(held[k].name);
-        // The file's bytes as they lie in the image, zero past its end.
-        std::vector<uint8_t> want = imagegen::build(image);
-        want.resize(std::max<size_t>(want.size(), offsets[k] + held[k].fileSize), 0);
-        want.erase(want.begin() + offsets[k] + held[k].fileSize, want.end());
-        want.erase(want.begin(), want.begin() + offsets[k]);
-        EXPECT_EQ(testfiles::readBytes(dir / held[k].name), want) << row << ": " << held[k].name;
+      const std::vector<uint8_t> bytes = imagegen::build(image);
+      if (!kept.empty() && kept[0].name == "RESET") {
+        checkBothRuns(row, bytes, expectedRuns(kept, bytes));
+        continue;
       }
-      EXPECT_EQ(testfiles::listFolder(dir.path), names) << row;
+      TempDir dir("cut");
+      testfiles::writeBytes(dir / "rom.bin", bytes);
+      for (const char* command : {"l", "x"}) {
+        const Outcome r = run(dir.path, std::string(command) + " rom.bin");
+        EXPECT_EQ(r.out, banner + noTable) << row;
+        EXPECT_EQ(r.status, 1) << row;
+      }
+      EXPECT_EQ(testfiles::listFolder(dir.path), std::set<std::string>{"rom.bin"}) << row;
     }
   }
 }
@@ -110,79 +158,85 @@ TEST(HostileTarvex, ResetAtEveryOffsetBelow16) {
   }
 }
 
-TEST(HostileTarvex, A65536RecordTableHoldsTheFirst200) {
-  std::vector<Entry> entries = {{"RESET", 0x10}};
-  for (int k = 1; k < 65536; ++k) entries.push_back({"E" + std::to_string(k), 0x10});
-  const imagegen::Image image = table(entries, 0x100000);
-  TempDir dir("many");
-  testfiles::writeBytes(dir / "rom.bin", imagegen::build(image));
-
-  Outcome r = run(dir.path, "l rom.bin");
-  std::string expected = banner;
-  for (int k = 0; k < 200; ++k) expected += listLine(entries[k].name, 0x10u * k, 0x10);
-  EXPECT_EQ(r.out, expected);
-  EXPECT_EQ(r.status, 0);
-
-  r = run(dir.path, "x rom.bin");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(testfiles::listFolder(dir.path).size(), 201u) << "200 files and the image";
-  EXPECT_EQ(testfiles::readBytes(dir / "E199"), imagegen::expectedFile(image, 199));
-  EXPECT_FALSE(fs::exists(dir / "E200"));
+// Tables at the program's limits: only the first 200 records are held, and sizes near 2^32
+// make offsets wrap. Listing prints the table as it stands; extracting writes only what the
+// image holds, so a tiny image cannot fill the disk.
+TEST(HostileTarvex, TablesAtTheLimits) {
+  struct Row {
+    const char* why;
+    imagegen::Image image;
+    size_t heldRecords;
+  };
+  std::vector<Entry> dashes = {{"RESET", 0x10}};
+  for (int k = 1; k < 230; ++k) dashes.push_back({k % 7 ? "M" + std::to_string(k) : "-", 0x10});
+  std::vector<Entry> many = {{"RESET", 0x10}};
+  for (int k = 1; k < 65536; ++k) many.push_back({"E" + std::to_string(k), 0x10});
+  std::vector<Entry> nearly4GiB = {{"RESET", 0x2000}};
+  for (int k = 1; k < 199; ++k) nearly4GiB.push_back({"F" + std::to_string(k), 0xFFFFFF00u});
+  imagegen::Image tiny = table(nearly4GiB, 0);
+  tiny.imageSize = 8192;
+  const std::vector<Row> rows = {
+      {"230 records, every 7th '-': 200 held, '-' neither listed nor written",
+       table(dashes, 0x8000), 200},
+      {"65536 records: the first 200 held", table(many, 0x100000), 200},
+      {"sizes near 2^32: offsets wrap, HUGE and AFTER are cut where the image ends, LAST at 0x30 "
+       "after the wrap lies inside it",
+       table({{"RESET", 0x40}, {"HUGE", 0xFFFFFFFFu}, {"AFTER", 0xFFFFFFF0u}, {"LAST", 1}}), 4},
+      {"an 8 KiB image declaring 199 entries of nearly 4 GiB writes 8 KiB, not 850 GB", tiny, 199},
+  };
+  for (const Row& row : rows) {
+    const std::vector<uint8_t> bytes = imagegen::build(row.image);
+    const std::vector<Entry> kept(row.image.entries.begin(),
+                                  row.image.entries.begin() + static_cast<long>(row.heldRecords));
+    checkBothRuns(row.why, bytes, expectedRuns(kept, bytes));
+  }
 }
 
-// Sizes near 2^32 make offsets wrap. Listing prints them; extracting would write 4 GiB per
-// entry, so the run gets a file size limit and such an entry fails like a full disk, the walk
-// going on with the next entry.
-TEST(HostileTarvex, SizesOf4GiBAndOffsetsThatWrap) {
-  const imagegen::Image image =
-      table({{"RESET", 0x40}, {"HUGE", 0xFFFFFFFFu}, {"AFTER", 0xFFFFFFF0u}, {"LAST", 1}});
-  TempDir dir("huge");
-  testfiles::writeBytes(dir / "rom.bin", imagegen::build(image));
-
-  Outcome r = run(dir.path, "l rom.bin");
-  EXPECT_EQ(r.out, banner + listLine("RESET", 0, 0x40) + listLine("HUGE", 0x40, 0xFFFFFFFFu) +
-                       listLine("AFTER", 0x40, 0xFFFFFFF0u) + listLine("LAST", 0x30, 1));
-  EXPECT_EQ(r.status, 0);
-
-  r = run(dir.path, "x rom.bin", "ulimit -f 2048 && trap '' XFSZ &&");
-  EXPECT_EQ(r.out, banner + copyText("RESET", 0, 0x40) + "ok!\n" +
-                       copyText("HUGE", 0x40, 0xFFFFFFFFu) + copyText("AFTER", 0x40, 0xFFFFFFF0u) +
-                       copyText("LAST", 0x30, 1) + "ok!\n");
-  EXPECT_EQ(r.err, "Failed:: File too large\nFailed:: File too large\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(testfiles::readBytes(dir / "LAST"), imagegen::expectedFile(image, 3))
-      << "offset 0x30 after the wrap lies inside the image";
-}
-
-// Crafted names, each with the outcome it must get. The image runs in outer/work; nothing may
-// change anywhere in outer but inside work, nor at the root of the file system.
+// Crafted names, each with the outcome it must get, listed and extracted. The image runs in
+// outer/work; nothing may change anywhere in outer but inside work, nor at the root of the file
+// system. Control bytes are shown as \xNN in every line, never sent to the terminal.
 TEST(HostileTarvex, CraftedNamesNeverWriteOutsideTheFolder) {
   struct Row {
-    std::string name;
-    bool written;
+    std::string name, shown;
+    const char* err;  // empty: written
     const char* why;
   };
+  const char* const invalid = "Failed:: Invalid argument\n";
+  const char* const exists = "Failed:: File exists\n";
+  // Wine's file system stores a high byte of the ANSI code page as its UTF-8 character, so
+  // under Wine those files are looked for under that name.
   const std::vector<Row> rows = {
-      {"..", false, "the parent folder"},
-      {".", false, "the folder itself"},
-      {"../x", false, "climbs into the folder around"},
-      {"../../x", false, "climbs out with POSIX separators"},
-      {"..\\..\\x", false, "climbs out with Windows separators"},
-      {"/x", false, "an absolute POSIX path"},
-      {"/tmp/x", false, "an absolute path into a shared folder"},
-      {"\\x", false, "the root of the current Windows drive"},
-      {"C:\\x", false, "an absolute Windows path"},
-      {"C:x", false, "a drive-relative Windows path"},
-      {"Z:", false, "a bare drive (Wine's root)"},
-      {"CON", false, "the console device"},
-      {"nul.bin", false, "a device with an extension"},
-      {"COM1", false, "a serial port"},
-      {"lpt3.txt", false, "a printer port, lower case"},
-      {"AUX .x", false, "a device with blanks before the dot"},
-      {"x.bin:s", false, "an alternate data stream"},
-      {std::string(10, '\xFF'), true, "ten 0xFF bytes and no terminator: a plain name"},
-      {"\xFF\xFE\xFD", true, "high bytes of the ANSI code page"},
-      {"GOOD", true, "an ordinary name after all the others"},
+      {"..", "..", invalid, "the parent folder"},
+      {".", ".", invalid, "the folder itself"},
+      {"../x", "../x", invalid, "climbs into the folder around"},
+      {"../../x", "../../x", invalid, "climbs out with POSIX separators"},
+      {"..\\..\\x", "..\\..\\x", invalid, "climbs out with Windows separators"},
+      {"x/..", "x/..", invalid, "a separator inside the name"},
+      {"/x", "/x", invalid, "an absolute POSIX path"},
+      {"/tmp/x", "/tmp/x", invalid, "an absolute path into a shared folder"},
+      {"\\x", "\\x", invalid, "the root of the current Windows drive"},
+      {"C:\\x", "C:\\x", invalid, "an absolute Windows path"},
+      {"C:x", "C:x", invalid, "a drive-relative Windows path"},
+      {"Z:", "Z:", invalid, "a bare drive (Wine's root)"},
+      {"CON", "CON", invalid, "the console device"},
+      {"nul.bin", "nul.bin", invalid, "a device with an extension"},
+      {"COM1", "COM1", invalid, "a serial port"},
+      {"Com1", "Com1", invalid, "a serial port in mixed case"},
+      {"lpt3.txt", "lpt3.txt", invalid, "a printer port, lower case"},
+      {"AUX .x", "AUX .x", invalid, "a device with blanks before the dot"},
+      {"x.bin:s", "x.bin:s", invalid, "an alternate data stream"},
+      {"a\nb", "a\\x0Ab", invalid, "a line feed would add a line to the listing"},
+      {"\x1B]2;x\x07", "\\x1B]2;x\\x07", invalid, "an escape sequence that retitles the terminal"},
+      {"\x1B[2J\x01\x1F", "\\x1B[2J\\x01\\x1F", invalid, "clears the screen; the lowest bytes"},
+      {"DEL\x7F", "DEL\\x7F", invalid, "the delete byte"},
+      {std::string(10, '\xFF'), std::string(10, '\xFF'), "",
+       "ten 0xFF bytes and no terminator: a plain name"},
+      {"\xFF\xFE\xFD", "\xFF\xFE\xFD", "", "high bytes of the ANSI code page, printed as they are"},
+      {"ONE", "ONE", "", "an ordinary name"},
+      {"one", "one", exists, "the same name in other letter case: one file where case is ignored"},
+      {"ONE", "ONE", exists, "the very same name again"},
+      {"One.x", "One.x", "", "a longer name is another file"},
+      {"GOOD", "GOOD", "", "an ordinary name after all the others"},
   };
   TempDir outer("names");
   const fs::path work = outer / "work";
@@ -196,24 +250,33 @@ TEST(HostileTarvex, CraftedNamesNeverWriteOutsideTheFolder) {
   const auto outerBefore = tree(outer.path);
   const bool rootX = fs::exists("/x"), tmpX = fs::exists("/tmp/x");
 
-  const Outcome r = run(work, "x rom.bin");
+  Outcome r = run(work, "l rom.bin");
+  std::string list = banner + listLine("RESET", 0, 0x40);
+  for (size_t k = 0; k < rows.size(); ++k) list += listLine(rows[k].shown, offsets[k + 1], 8);
+  EXPECT_EQ(r.out, list);
+  EXPECT_EQ(r.status, 0);
+
+  r = run(work, "x rom.bin");
   std::string out = banner + copyText("RESET", 0, 0x40) + "ok!\n", err;
   std::set<std::string> names = {"rom.bin", "RESET"};
   for (size_t k = 0; k < rows.size(); ++k) {
-    out += copyText(rows[k].name, offsets[k + 1], 8);
-    if (rows[k].written) {
-      out += "ok!\n";
-      names.insert(rows[k].name);
-      EXPECT_EQ(testfiles::readBytes(work / rows[k].name), imagegen::expectedFile(image, k + 1))
-          << rows[k].why;
-    } else {
-      err += "Failed:: Invalid argument\n";
-    }
+    out += copyText(rows[k].shown, offsets[k + 1], 8);
+    err += rows[k].err;
+    if (*rows[k].err != '\0') continue;
+    out += "ok!\n";
+    if (underWine() && static_cast<unsigned char>(rows[k].name[0]) >= 0x80) continue;
+    names.insert(rows[k].name);
+    EXPECT_EQ(testfiles::readBytes(work / rows[k].name), imagegen::expectedFile(image, k + 1))
+        << rows[k].why;
   }
   EXPECT_EQ(r.out, out);
   EXPECT_EQ(r.err, err);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(testfiles::listFolder(work), names);
+  if (underWine())
+    EXPECT_EQ(testfiles::listFolder(work).size(), names.size() + 2)
+        << "and the two high-byte names";
+  else
+    EXPECT_EQ(testfiles::listFolder(work), names);
   auto outerAfter = tree(outer.path);
   for (auto it = outerAfter.begin(); it != outerAfter.end();)
     it = it->first.rfind("work/", 0) == 0 ? outerAfter.erase(it) : std::next(it);
@@ -228,12 +291,14 @@ TEST(HostileTarvex, CraftedNamesNeverWriteOutsideTheFolder) {
   EXPECT_EQ(fs::exists("/tmp/x"), tmpX);
 }
 
-// What the program is given as the image.
+// What the program is given as the image: only a regular file is one. Anything else is
+// refused at once, never read (a pipe would wait for a writer, a device never ends).
 TEST(HostileTarvex, ImageFilesOfEveryKind) {
+  enum Kind { Bytes, Missing, Folder, Pipe, LinkToZero, LinkToRandom };
   struct Row {
     const char* why;
+    Kind kind;
     std::vector<uint8_t> bytes;
-    bool folder;
     std::string out, err;
     int status;
   };
@@ -243,68 +308,145 @@ TEST(HostileTarvex, ImageFilesOfEveryKind) {
   for (size_t k = 0; k < big.entries.size(); ++k)
     if (big.entries[k].name != "-")
       bigList += listLine(big.entries[k].name, offsets[k], big.entries[k].fileSize);
+  const std::vector<uint8_t> misaligned = imagegen::build(table({{"RESET", 0x20}, {"B", 4}}, 0x44));
+  // Wine's file system does not show a pipe or a device to Windows programs at all, so there
+  // tarvex.exe reports such an image as missing.
+  const std::string refused = underWine() ? "open ps2 rom file failed: No such file or directory\n"
+                                          : "open ps2 rom file failed: Invalid argument\n";
   const std::vector<Row> rows = {
-      {"a 0-byte file has no table", {}, false, banner + noTable, "", 1},
-      {"a 4194305-byte image is one byte over corvane's limit; tarvex reads it all",
-       imagegen::build(big), false, bigList, "", 0},
-      {"a folder named like an image",
+      {"a missing file",
+       Missing,
        {},
-       true,
+       banner,
+       "open ps2 rom file failed: No such file or directory\n",
+       1},
+      {"a folder named like an image",
+       Folder,
+       {},
        banner,
        "open ps2 rom file failed: Is a directory\n",
        1},
+      {"a named pipe with no writer", Pipe, {}, banner, refused, 1},
+      {"a link to /dev/zero", LinkToZero, {}, banner, refused, 1},
+      {"a link to /dev/urandom", LinkToRandom, {}, banner, refused, 1},
+      {"a 0-byte file has no table", Bytes, {}, banner + noTable, "", 1},
+      {"a file with no table", Bytes, imagegen::seededBytes(5, 5000), banner + noTable, "", 1},
+      {"a table at an offset that is not a multiple of 16", Bytes, misaligned, banner + noTable, "",
+       1},
+      {"a 4194305-byte image is one byte over corvane's limit; tarvex reads it all", Bytes,
+       imagegen::build(big), bigList, "", 0},
   };
   for (const Row& row : rows) {
     TempDir dir("kinds");
-    if (row.folder)
-      fs::create_directory(dir / "x.bin");
-    else
-      testfiles::writeBytes(dir / "x.bin", row.bytes);
-    const Outcome r = run(dir.path, "l x.bin");
-    EXPECT_EQ(r.out, row.out) << row.why;
-    EXPECT_EQ(r.err, row.err) << row.why;
-    EXPECT_EQ(r.status, row.status) << row.why;
-    EXPECT_EQ(testfiles::listFolder(dir.path), std::set<std::string>{"x.bin"}) << row.why;
+    const fs::path image = dir / "x.bin";
+    std::set<std::string> left = {"x.bin"};
+    if (row.kind == Bytes) testfiles::writeBytes(image, row.bytes);
+    if (row.kind == Missing) left.clear();
+    if (row.kind == Folder) fs::create_directory(image);
+    if (row.kind == Pipe) {
+      ASSERT_EQ(mkfifo(image.c_str(), 0600), 0);
+    }
+    if (row.kind == LinkToZero) fs::create_symlink("/dev/zero", image);
+    if (row.kind == LinkToRandom) fs::create_symlink("/dev/urandom", image);
+    for (const char* command : {"l", "x"}) {
+      const Outcome r = run(dir.path, std::string(command) + " x.bin");
+      EXPECT_EQ(r.err, row.err) << row.why << " (" << command << ")";
+      EXPECT_EQ(r.status, row.status) << row.why << " (" << command << ")";
+      if (*command == 'x') {
+        for (const std::string& name : testfiles::listFolder(dir.path))
+          if (name != "x.bin" && row.status == 0) fs::remove(dir / name);
+        continue;
+      }
+      EXPECT_EQ(r.out, row.out) << row.why;
+      EXPECT_EQ(testfiles::listFolder(dir.path), left) << row.why << ": listing writes nothing";
+    }
   }
 }
 
-}  // namespace
-
-namespace {
-
-// An entry named like the image itself. Writing it would truncate the image while it is still
-// being read: the user's image is lost and every later entry comes out as zero bytes with
-// "ok!". tarvex must refuse that one output file and go on.
-TEST(HostileTarvex, AnEntryNamedLikeTheImageLeavesTheImageAlone) {
-  const imagegen::Image image =
-      table({{"RESET", 0x10000}, {"SCPH.bin", 0x40}, {"AFTER", 0x8000}}, 0x10000);
+// Output files that are already there. Each is the entry "ONE" of one image; the run goes on
+// with "TWO" in every row, and nothing outside the folder changes.
+TEST(HostileTarvex, OutputNamesThatAlreadyExist) {
+  enum Kind { TheImage, SymbolicLink, HardLink, OldCopy };
+  struct Row {
+    const char* why;
+    Kind kind;
+    std::string err;
+  };
+  const std::vector<Row> rows = {
+      // Writing it would truncate the image while it is still being read.
+      {"the image itself under the entry's name (a hard link to it)", TheImage,
+       "Failed:: File exists\n"},
+      // Opening it for writing would follow the link and overwrite the file it points at.
+      // Wine shows a link as the file it points at, so tarvex.exe replaces the link by a
+      // file of its own: still nothing is written through it.
+      {"a symbolic link to a file beside the folder", SymbolicLink,
+       underWine() ? "" : "Failed:: File exists\n"},
+      // The old file is replaced, so its other name keeps its bytes.
+      {"a hard link to a file beside the folder", HardLink, ""},
+      {"an earlier extraction's file is replaced", OldCopy, ""},
+  };
+  const imagegen::Image image = table({{"RESET", 0x40}, {"ONE", 0x10}, {"TWO", 0x10}});
   const std::vector<uint8_t> bytes = imagegen::build(image);
-  TempDir dir("self");
-  testfiles::writeBytes(dir / "SCPH.bin", bytes);
-  const Outcome r = run(dir.path, "x SCPH.bin");
-  EXPECT_TRUE(testfiles::readBytes(dir / "SCPH.bin") == bytes)
-      << "the image survives byte for byte";
-  EXPECT_TRUE(testfiles::readBytes(dir / "AFTER") == imagegen::expectedFile(image, 2))
-      << "later entries are read from the whole image";
-  EXPECT_EQ(r.err.rfind("Failed:: ", 0), 0u) << "the entry is refused: " << r.err;
-  EXPECT_EQ(r.status, 1);
+  for (const Row& row : rows) {
+    TempDir outer("exists");
+    const fs::path work = outer / "work";
+    fs::create_directory(work);
+    testfiles::writeBytes(work / "rom.bin", bytes);
+    const std::string outside = "the user's file beside the folder";
+    testfiles::writeText(outer / "outside.txt", outside);
+    if (row.kind == TheImage) fs::create_hard_link(work / "rom.bin", work / "ONE");
+    if (row.kind == SymbolicLink) fs::create_symlink("../outside.txt", work / "ONE");
+    if (row.kind == HardLink) fs::create_hard_link(outer / "outside.txt", work / "ONE");
+    if (row.kind == OldCopy)
+      testfiles::writeText(work / "ONE", "an older, longer file of that name");
+    const Outcome r = run(work, "x rom.bin");
+    EXPECT_EQ(r.err, row.err) << row.why;
+    EXPECT_EQ(r.status, row.err.empty() ? 0 : 1) << row.why;
+    EXPECT_EQ(r.out, banner + copyText("RESET", 0, 0x40) + "ok!\n" + copyText("ONE", 0x40, 0x10) +
+                         (row.err.empty() ? "ok!\n" : "") + copyText("TWO", 0x50, 0x10) + "ok!\n")
+        << row.why;
+    EXPECT_TRUE(testfiles::readBytes(work / "rom.bin") == bytes)
+        << row.why << ": the image is whole";
+    EXPECT_EQ(testfiles::readText(outer / "outside.txt"), outside) << row.why;
+    EXPECT_EQ(testfiles::readBytes(work / "TWO"), imagegen::expectedFile(image, 2)) << row.why;
+    if (row.err.empty()) {
+      EXPECT_EQ(testfiles::readBytes(work / "ONE"), imagegen::expectedFile(image, 1)) << row.why;
+    }
+    EXPECT_EQ(testfiles::listFolder(work),
+              (std::set<std::string>{"rom.bin", "RESET", "ONE", "TWO"}))
+        << row.why << ": no file of the program's own is left";
+  }
 }
 
-// An output name that is already a symbolic link, say "ONE" pointing at a file beside the
-// folder: opening it for writing follows the link and overwrites that file, outside the folder.
-// tarvex must not write through it, and goes on with the next entry.
-TEST(HostileTarvex, AnOutputNameThatIsALinkIsNotWrittenThrough) {
-  TempDir outer("link");
-  const fs::path work = outer / "work";
-  fs::create_directory(work);
-  testfiles::writeText(outer / "outside.txt", "the user's file beside the folder");
-  fs::create_symlink("../outside.txt", work / "ONE");
-  const imagegen::Image image = table({{"RESET", 0x40}, {"ONE", 0x10}, {"TWO", 0x10}});
-  testfiles::writeBytes(work / "rom.bin", imagegen::build(image));
-  const Outcome r = run(work, "x rom.bin");
-  EXPECT_EQ(testfiles::readText(outer / "outside.txt"), "the user's file beside the folder");
-  EXPECT_EQ(testfiles::readBytes(work / "TWO"), imagegen::expectedFile(image, 2));
-  EXPECT_NE(r.err.find("Failed:: "), std::string::npos) << "the link is refused: " << r.err;
+// A folder on a file system that is full: the entry that does not fit gets the system's text
+// and is removed again, the walk goes on, and the run ends with status 1. (Needs root to mount
+// a small file system.)
+TEST(HostileTarvex, AFullDiskIsAFailure) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  TempDir images("full-image"), dir("full");
+  ASSERT_EQ(std::system(("mount -t tmpfs -o size=64k tmpfs '" + dir.str() + "'").c_str()), 0);
+  const imagegen::Image image = table({{"RESET", 0x40}, {"BIG", 200000}, {"SMALL", 8}});
+  testfiles::writeBytes(images / "rom.bin", imagegen::build(image));
+  const Outcome r = run(dir.path, "x '" + (images / "rom.bin").string() + "'");
+  EXPECT_EQ(r.out, banner + copyText("RESET", 0, 0x40) + "ok!\n" + copyText("BIG", 0x40, 200000) +
+                       copyText("SMALL", 200064, 8) + "ok!\n");
+  EXPECT_EQ(r.err, "Failed:: No space left on device\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(testfiles::listFolder(dir.path), (std::set<std::string>{"RESET", "SMALL"}));
+  EXPECT_EQ(testfiles::readBytes(dir / "SMALL"), imagegen::expectedFile(image, 2));
+  EXPECT_EQ(std::system(("umount '" + dir.str() + "'").c_str()), 0);
+}
+
+// A listing that cannot be written is no success.
+TEST(HostileTarvex, AListingThatCannotBeWritten) {
+  TempDir dir("full-output");
+  testfiles::writeBytes(dir / "rom.bin", imagegen::build(table({{"RESET", 0x40}, {"ONE", 8}})));
+  for (const char* command : {"l", "x"}) {
+    const std::string line = "cd '" + dir.str() + "' && " + timeLimit + " " + program() + " " +
+                             command + " rom.bin >/dev/full 2>/dev/null";
+    const int raw = std::system(line.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << command << " to /dev/full";
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ if(NOT CMAKE_CROSSCOMPILING)
   target_link_libraries(hostile_tarvex PRIVATE imagegen_lib GTest::gtest_main)
   add_dependencies(hostile_tarvex tarvex)
   add_test(NAME hostile.tarvex COMMAND hostile_tarvex)
-  set_tests_properties(hostile.tarvex PROPERTIES ENVIRONMENT "TARVEX_CMD=$<TARGET_FILE:tarvex>")
+  set_tests_properties(hostile.tarvex PROPERTIES ENVIRONMENT "TARVEX_CMD=$<TARGET_FILE:tarvex>" TIMEOUT 50)
 endif()
 
 foreach(area images folders nothingLost)

@@ -2,6 +2,7 @@
 // texts it prints, for expected outputs. TARVEX_CMD names the program (native or under Wine).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -9,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "imagegen.h"
 #include "testFiles.h"
 
 namespace tarvexrun {
 
-inline const std::string banner = "TARVEX v0.1 by the Corvane team (https://corvane.example.org/)\n";
+inline const std::string banner =
+    "TARVEX v0.1 by the Corvane team (https://corvane.example.org/)\n";
 inline const std::string usage =
     "Utility for copying files between TARVEX FS and your native FS\n"
     "usage:\n"
@@ -38,16 +38,28 @@ inline std::string normalised(const std::string& text) {
   return out;
 }
 
-// Runs the program in `folder` with `args` (quoted as the shell needs); `limits` are shell
-// commands run first, such as a file size limit.
+// The program under test, as a shell command.
+inline std::string program() {
+  const char* command = std::getenv("TARVEX_CMD");
+  EXPECT_NE(command, nullptr) << "TARVEX_CMD must name the program under test";
+  return command ? command : "false";
+}
+
+// tarvex.exe run under Wine: the C runtime and Wine's file system give some texts of their own.
+inline bool underWine() { return program().find(".exe") != std::string::npos; }
+
+// A run that has not ended after this many seconds is stopped and fails its case (status 124)
+// rather than hanging the suite.
+inline const std::string timeLimit = "timeout -k 5 30";
+
+// Runs the program in `folder` with `args` (quoted as the shell needs) and the standard output
+// and error sent to files; `limits` are shell commands run first, such as a file size limit.
 inline Outcome run(const std::filesystem::path& folder, const std::string& args,
                    const std::string& limits = "") {
-  const char* program = std::getenv("TARVEX_CMD");
-  EXPECT_NE(program, nullptr) << "TARVEX_CMD must name the program under test";
   testfiles::TempDir capture("capture");
-  const std::string command =
-      "cd '" + folder.string() + "' && " + limits + " " + (program ? program : "false") + " " +
-      args + " >'" + (capture / "out").string() + "' 2>'" + (capture / "err").string() + "'";
+  const std::string command = "cd '" + folder.string() + "' && " + limits + " " + timeLimit + " " +
+                              program() + " " + args + " >'" + (capture / "out").string() +
+                              "' 2>'" + (capture / "err").string() + "'";
   const int raw = std::system(command.c_str());
   Outcome r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

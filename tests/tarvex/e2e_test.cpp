@@ -33,7 +33,8 @@ TEST(TarvexCommandLine, ArgumentsAndCommandLetters) {
       {"three arguments", "x rom.bin more", 1, banner + usage},
       {"an unknown command letter", "q rom.bin", 1, banner + usage},
       {"an empty command", "'' rom.bin", 1, banner + usage},
-      {"compose does nothing, not even open the image", "c missing.bin", 1, banner + "Not support yet !\n"},
+      {"compose does nothing, not even open the image", "c missing.bin", 1,
+       banner + "Not support yet !\n"},
       {"compose in capitals", "C missing.bin", 1, banner + "Not support yet !\n"},
   };
   for (const Case& c : cases) {
@@ -46,40 +47,10 @@ TEST(TarvexCommandLine, ArgumentsAndCommandLetters) {
   }
 }
 
-TEST(TarvexCommandLine, ImagesThatCannotBeRead) {
-  struct Case {
-    const char* why;
-    std::vector<uint8_t> bytes;  // written as "rom.bin" unless `folder`
-    bool write, folder;
-    std::string out, err;
-  };
-  const std::vector<uint8_t> misaligned = imagegen::build(table({{"RESET", 0x20}, {"B", 4}}, 0x44));
-  const std::vector<Case> cases = {
-      {"a missing file", {}, false, false, banner, "open ps2 rom file failed: No such file or directory\n"},
-      {"a folder given as the image", {}, false, true, banner, "open ps2 rom file failed: Is a directory\n"},
-      {"an empty file", {}, true, false, banner + noTable, ""},
-      {"a file with no table", imagegen::seededBytes(5, 5000), true, false, banner + noTable, ""},
-      {"a table at an offset that is not a multiple of 16", misaligned, true, false, banner + noTable, ""},
-  };
-  for (const char* command : {"x", "l"}) {
-    for (const Case& c : cases) {
-      TempDir dir;
-      if (c.write) testfiles::writeBytes(dir / "rom.bin", c.bytes);
-      if (c.folder) std::filesystem::create_directory(dir / "rom.bin");
-      const Outcome r = run(dir, std::string(command) + " rom.bin");
-      EXPECT_EQ(r.status, 1) << c.why;
-      EXPECT_EQ(r.out, c.out) << c.why;
-      EXPECT_EQ(r.err, c.err) << c.why;
-      EXPECT_EQ(testfiles::listFolder(dir.path).size(), c.write || c.folder ? 1u : 0u)
-          << c.why << ": nothing but the image is left in the folder";
-    }
-  }
-}
-
 // A sample that looks like a real image, listed and extracted, against golden texts.
 TEST(TarvexImages, RealisticImageListsAndExtractsAgainstGoldenTexts) {
-  const imagegen::Image image =
-      imagegen::realistic("0160EC20011004", {0x3200, 0x8001, 0x1100, 0x6000, 0x2F0A, 0x4000, 0x10000}, 4194304);
+  const imagegen::Image image = imagegen::realistic(
+      "0160EC20011004", {0x3200, 0x8001, 0x1100, 0x6000, 0x2F0A, 0x4000, 0x10000}, 4194304);
   TempDir dir;
   testfiles::writeBytes(dir / "rom.bin", imagegen::build(image));
 
@@ -107,91 +78,37 @@ TEST(TarvexImages, ExtractedFilesMatchTheImage) {
   struct Case {
     const char* why;
     imagegen::Image image;
+    std::string err;  // for every entry whose data run past the end of the image
   };
   imagegen::Image pastEnd = table({{"RESET", 0x20}, {"TAIL", 40000}}, 0x20);
   pastEnd.imageSize = 0x20 + 0x20 + 100;  // TAIL's data run far past the end
   const std::vector<Case> cases = {
-      {"size 0 gives an empty file", table({{"RESET", 0x40}, {"EMPTY", 0}, {"C", 3}})},
-      {"an exact multiple of 16384 is copied in whole chunks", table({{"RESET", 0x40}, {"TWO", 32768}, {"C", 1}}, 0x20)},
-      {"a chunk and a bit", table({{"RESET", 0x40}, {"BIG", 16385}, {"C", 1}}, 0x20)},
-      {"data past the end of the image are zero bytes", pastEnd},
-      {"RESET at offset 0 is itself a file", table({{"RESET", 0x30}, {"B", 0x10}}, 0)},
-      {"a 10-letter name", table({{"RESET", 0x40}, {"ABCDEFGHIJ", 7}}, 0x50)},
+      {"size 0 gives an empty file", table({{"RESET", 0x40}, {"EMPTY", 0}, {"C", 3}}), ""},
+      {"an exact multiple of 16384 is copied in whole chunks",
+       table({{"RESET", 0x40}, {"TWO", 32768}, {"C", 1}}, 0x20), ""},
+      {"a chunk and a bit", table({{"RESET", 0x40}, {"BIG", 16385}, {"C", 1}}, 0x20), ""},
+      {"data past the end are not made up: the file holds what the image holds", pastEnd,
+       "Failed:: cut short by the end of the image\n"},
+      {"RESET at offset 0 is itself a file", table({{"RESET", 0x30}, {"B", 0x10}}, 0), ""},
+      {"a 10-letter name", table({{"RESET", 0x40}, {"ABCDEFGHIJ", 7}}, 0x50), ""},
   };
   for (const Case& c : cases) {
     TempDir dir;
     testfiles::writeBytes(dir / "rom.bin", imagegen::build(c.image));
     const Outcome r = run(dir, "x rom.bin");
-    EXPECT_EQ(r.status, 0) << c.why;
-    EXPECT_EQ(r.err, "") << c.why;
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.why;
+    EXPECT_EQ(r.err, c.err) << c.why;
     std::string expected = banner;
     const auto offsets = imagegen::fileOffsets(c.image.entries);
     for (size_t k = 0; k < c.image.entries.size(); ++k) {
       const Entry& e = c.image.entries[k];
-      expected += copyText(e.name, offsets[k], e.fileSize) + "ok!\n";
-      EXPECT_EQ(testfiles::readBytes(dir / e.name), imagegen::expectedFile(c.image, k)) << c.why << ": " << e.name;
+      expected +=
+          copyText(e.name, offsets[k], e.fileSize) + (k == 1 && !c.err.empty() ? "" : "ok!\n");
+      EXPECT_EQ(testfiles::readBytes(dir / e.name), imagegen::expectedFile(c.image, k))
+          << c.why << ": " << e.name;
     }
     EXPECT_EQ(r.out, expected) << c.why;
   }
-}
-
-TEST(TarvexImages, ListingHugeSizesAndTheRecordLimit) {
-  std::vector<Entry> many = {{"RESET", 0x10}};
-  for (int k = 1; k < 230; ++k) many.push_back({k % 7 ? "M" + std::to_string(k) : "-", 0x10});
-  const imagegen::Image limit = table(many, 0x8000);
-  const imagegen::Image huge = table({{"RESET", 0x40}, {"HUGE", 0xFFFFFFFFu}, {"AFTER", 0xFFFFFFF0u}, {"LAST", 1}});
-  TempDir dir;
-
-  testfiles::writeBytes(dir / "rom.bin", imagegen::build(limit));
-  Outcome r = run(dir, "list rom.bin");
-  std::string expected = banner;
-  for (int k = 0; k < 200; ++k)
-    if (many[k].name != "-") expected += listLine(many[k].name, 0x10u * k, 0x10);
-  EXPECT_EQ(r.out, expected) << "only the first 200 records are held, '-' not listed";
-  EXPECT_EQ(r.status, 0);
-
-  testfiles::writeBytes(dir / "rom.bin", imagegen::build(huge));
-  r = run(dir, "l rom.bin");
-  EXPECT_EQ(r.out, banner + listLine("RESET", 0, 0x40) + listLine("HUGE", 0x40, 0xFFFFFFFFu) +
-                       listLine("AFTER", 0x40, 0xFFFFFFF0u) + listLine("LAST", 0x30, 1))
-      << "sizes near 2^32 list in decimal and offsets wrap";
-  EXPECT_EQ(testfiles::listFolder(dir.path), std::set<std::string>{"rom.bin"}) << "listing writes nothing";
-}
-
-TEST(TarvexSafety, NamesFromTheImageNeverLeaveTheCurrentFolder) {
-  // The image sits in outer/work; nothing may appear in outer or anywhere else.
-  TempDir outer;
-  const std::filesystem::path work = outer / "work";
-  std::filesystem::create_directory(work);
-  const std::vector<std::string> hostile = {"..",   "../x", "/tmp/x", "\\x", "C:x",  "CON",
-                                            "nul.txt", "Com1", ".",   "a\nb",  "x/..", "LPT1.bin"};
-  std::vector<Entry> entries = {{"RESET", 0x40}};
-  for (const std::string& name : hostile) entries.push_back({name, 8});
-  entries.push_back({"GOOD", 8});
-  const imagegen::Image image = table(entries, 0x200);
-  const auto offsets = imagegen::fileOffsets(entries);
-  testfiles::writeBytes(work / "rom.bin", imagegen::build(image));
-  const bool tmpXBefore = std::filesystem::exists("/tmp/x");
-
-  const std::string program = std::getenv("TARVEX_CMD");
-  const std::string command = "cd '" + work.string() + "' && " + program + " x rom.bin >'" +
-                              (outer / "out").string() + "' 2>'" + (outer / "err").string() + "'";
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WEXITSTATUS(raw), 1) << "refused names count as files that could not be written";
-
-  std::string out = banner, err;
-  for (size_t k = 0; k < entries.size(); ++k) {
-    out += copyText(entries[k].name, offsets[k], entries[k].fileSize);
-    if (k >= 1 && k <= hostile.size())
-      err += "Failed:: Invalid argument\n";
-    else
-      out += "ok!\n";
-  }
-  EXPECT_EQ(normalised(testfiles::readText(outer / "out")), out);
-  EXPECT_EQ(normalised(testfiles::readText(outer / "err")), err);
-  EXPECT_EQ(testfiles::listFolder(work), (std::set<std::string>{"rom.bin", "RESET", "GOOD"}));
-  EXPECT_EQ(testfiles::listFolder(outer.path), (std::set<std::string>{"work", "out", "err"}));
-  EXPECT_EQ(std::filesystem::exists("/tmp/x"), tmpXBefore);
 }
 
 TEST(TarvexSafety, AnOutputFileThatCannotBeCreatedIsSkipped) {
@@ -214,8 +131,9 @@ TEST(TarvexSafety, AnOutputFileThatCannotBeCreatedIsSkipped) {
 
 namespace {
 
-// Permissions do not stop root, so these rows only run for an ordinary user.
-TEST(TarvexSafety, ReadOnlyOutputsAndFolders) {
+// Permissions do not stop root, so these rows run as an ordinary user: the test script runs
+// them once more under a throwaway user id when it runs as root.
+TEST(TarvexAsUser, ReadOnlyOutputsFoldersAndImages) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
   const imagegen::Image image = table({{"RESET", 0x40}, {"LOCKED", 8}, {"AFTER", 8}});
   {
@@ -232,11 +150,24 @@ TEST(TarvexSafety, ReadOnlyOutputsAndFolders) {
   {
     TempDir dir;
     testfiles::writeBytes(dir / "rom.bin", imagegen::build(image));
-    std::filesystem::permissions(dir.path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir.path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const Outcome r = run(dir, "x rom.bin");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Failed:: Permission denied\nFailed:: Permission denied\nFailed:: Permission denied\n")
+    EXPECT_EQ(
+        r.err,
+        "Failed:: Permission denied\nFailed:: Permission denied\nFailed:: Permission denied\n")
         << "a current folder that is not writable";
+  }
+  {
+    TempDir dir;
+    testfiles::writeBytes(dir / "rom.bin", imagegen::build(image));
+    std::filesystem::permissions(dir / "rom.bin", std::filesystem::perms::none);
+    const Outcome r = run(dir, "l rom.bin");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner);
+    EXPECT_EQ(r.err, "open ps2 rom file failed: Permission denied\n")
+        << "an image the user may not read";
   }
 }
 

@@ -1,5 +1,7 @@
 // The directory-table reader: where the table is found, which records it holds and the
 // offsets it works out, on images from the generator.
+#include "romfs.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 
 #include "fileName.h"
 #include "imagegen.h"
-#include "romfs.h"
 #include "testFiles.h"
 
 namespace {
@@ -64,24 +65,25 @@ TEST(Romfs, OffsetsFollowTheAlignmentRule) {
       {"17 bytes round up to the next 16 after the end", {{"RESET", 17}, {"B", 1}}, {0, 32}},
       {"16 bytes need no padding", {{"RESET", 16}, {"B", 1}}, {0, 16}},
       {"size 0 leaves the offset unchanged", {{"RESET", 0}, {"B", 0}, {"C", 5}}, {0, 0, 0}},
-      {"'-' entries are held and advance the offset", {{"RESET", 0x40}, {"-", 0x30}, {"C", 1}}, {0, 0x40, 0x70}},
+      {"'-' entries are held and advance the offset",
+       {{"RESET", 0x40}, {"-", 0x30}, {"C", 1}},
+       {0, 0x40, 0x70}},
       {"extended information has no effect",
-       {{"RESET", 0x40, 0xFFFF}, {"B", 0x10, 0x1234}, {"C", 1}}, {0, 0x40, 0x50}},
+       {{"RESET", 0x40, 0xFFFF}, {"B", 0x10, 0x1234}, {"C", 1}},
+       {0, 0x40, 0x50}},
       {"an aligned size adds exactly; an unaligned one adds 16 then clears",
-       {{"RESET", 0x40}, {"B", 0x31}, {"C", 0x20}, {"D", 0}}, {0, 0x40, 0x80, 0xA0}},
+       {{"RESET", 0x40}, {"B", 0x31}, {"C", 0x20}, {"D", 0}},
+       {0, 0x40, 0x80, 0xA0}},
+      // 0x40 + 0xFFFFFFFF + 16, low bits cleared, wraps to 0x40; then 0x40 + 0xFFFFFFF0 to 0x30.
+      {"offsets wrap at 2^32",
+       {{"RESET", 0x40}, {"HUGE", 0xFFFFFFFFu}, {"NEXT", 0xFFFFFFF0u}, {"LAST", 1}},
+       {0, 0x40, 0x40, 0x30}},
   };
   for (const Case& c : cases) {
     const Parsed p = parse(imagegen::build(table(c.entries)));
     EXPECT_EQ(p.message, "") << c.why;
     EXPECT_EQ(p.offsets, c.offsets) << c.why;
   }
-}
-
-TEST(Romfs, OffsetsWrapAtTwoToThe32) {
-  const Parsed p = parse(imagegen::build(
-      table({{"RESET", 0x40}, {"HUGE", 0xFFFFFFFFu}, {"NEXT", 0xFFFFFFF0u}, {"LAST", 1}})));
-  // 0x40 + 0xFFFFFFFF + 16, low bits cleared, wraps to 0x40; then 0x40 + 0xFFFFFFF0 wraps to 0x30.
-  EXPECT_EQ(p.offsets, (std::vector<uint32_t>{0, 0x40, 0x40, 0x30}));
 }
 
 TEST(Romfs, WhereTheTableIsFound) {
@@ -126,25 +128,22 @@ TEST(Romfs, TheTableEnds) {
   imagegen::Image cut = pastEnd;
   cut.imageSize = 0x40 + 32 + 3;  // C's record is cut after three bytes: "C" then zeros
   imagegen::Image full = table({{"RESET", 0x20}, {"TENLETTERS", 4}, {"B", 4}}, 0x40);
+  std::vector<Entry> many = {{"RESET", 0x10}};
+  std::vector<std::string> first200 = {"RESET"};
+  for (int k = 1; k < 205; ++k) many.push_back({"E" + std::to_string(k), 0x10});
+  for (int k = 1; k < 200; ++k) first200.push_back("E" + std::to_string(k));
   const std::vector<Case> cases = {
       {"at the first record with an empty name", table({{"RESET", 1}, {"B", 2}}), {"RESET", "B"}},
       {"a record wholly past the end of the image ends the table", pastEnd, {"RESET", "B"}},
       {"a record cut short holds zero bytes where the file ended", cut, {"RESET", "B", "C"}},
-      {"a name filling all 10 bytes is read from its own field only", full,
+      {"a name filling all 10 bytes is read from its own field only",
+       full,
        {"RESET", "TENLETTERS", "B"}},
+      {"after 200 records, the most that are held", table(many, 0x4000), first200},
   };
   for (const Case& c : cases) EXPECT_EQ(parse(imagegen::build(c.image)).names, c.names) << c.why;
   parse(imagegen::build(cut));
   EXPECT_EQ(romfat[2].fileSize, 0u) << "the cut record's size bytes read as zero";
-}
-
-TEST(Romfs, AtMost200RecordsAreHeld) {
-  std::vector<Entry> entries = {{"RESET", 0x10}};
-  for (int k = 1; k < 205; ++k) entries.push_back({"E" + std::to_string(k), 0x10});
-  const Parsed p = parse(imagegen::build(table(entries, 0x4000)));
-  ASSERT_EQ(p.names.size(), 200u);
-  EXPECT_EQ(p.names.back(), "E199");
-  EXPECT_EQ(p.offsets.back(), 199u * 0x10);
 }
 
 TEST(FileName, OnlyPlainNamesInTheCurrentFolder) {
@@ -178,7 +177,8 @@ TEST(FileName, OnlyPlainNamesInTheCurrentFolder) {
       {"CONSOLE", true, "starts like a device but is not one"},
       {"COM10", true, "only single-digit ports are devices"},
   };
-  for (const Case& c : cases) EXPECT_EQ(isPlainFileName(c.name), c.plain) << c.why << ": " << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(isPlainFileName(c.name), c.plain) << c.why << ": " << c.name;
 }
 
 }  // namespace
