@@ -3,14 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "imagegen.h"
+#include "programRun.h"
 #include "testFiles.h"
 
 namespace tarvexrun {
@@ -25,47 +24,20 @@ inline const std::string usage =
     "To list file in TARVEX FS: tarvex l <romfilename>\n";
 inline const std::string noTable = "Error : Unable to locate TARVEX structure in file\n";
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-// Console output of Windows programs has CRLF line ends.
-inline std::string normalised(const std::string& text) {
-  std::string out;
-  for (size_t k = 0; k < text.size(); ++k)
-    if (!(text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) out += text[k];
-  return out;
-}
+using programrun::Outcome;
+using programrun::timeLimit;
 
 // The program under test, as a shell command.
-inline std::string program() {
-  const char* command = std::getenv("TARVEX_CMD");
-  EXPECT_NE(command, nullptr) << "TARVEX_CMD must name the program under test";
-  return command ? command : "false";
-}
+inline std::string program() { return programrun::programFrom("TARVEX_CMD"); }
 
 // tarvex.exe run under Wine: the C runtime and Wine's file system give some texts of their own.
 inline bool underWine() { return program().find(".exe") != std::string::npos; }
 
-// A run that has not ended after this many seconds is stopped and fails its case (status 124)
-// rather than hanging the suite.
-inline const std::string timeLimit = "timeout -k 5 30";
-
-// Runs the program in `folder` with `args` (quoted as the shell needs) and the standard output
-// and error sent to files; `limits` are shell commands run first, such as a file size limit.
+// Runs the program in `folder` with `args` (quoted as the shell needs); `limits` are shell
+// commands run first, such as a file size limit.
 inline Outcome run(const std::filesystem::path& folder, const std::string& args,
                    const std::string& limits = "") {
-  testfiles::TempDir capture("capture");
-  const std::string command = "cd '" + folder.string() + "' && " + limits + " " + timeLimit + " " +
-                              program() + " " + args + " >'" + (capture / "out").string() +
-                              "' 2>'" + (capture / "err").string() + "'";
-  const int raw = std::system(command.c_str());
-  Outcome r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = normalised(testfiles::readText(capture / "out"));
-  r.err = normalised(testfiles::readText(capture / "err"));
-  return r;
+  return programrun::run(program(), folder, args, limits);
 }
 
 inline Outcome run(const testfiles::TempDir& folder, const std::string& args) {

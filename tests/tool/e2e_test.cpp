@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "imagegen.h"
+#include "programRun.h"
 #include "testFiles.h"
 
 namespace {
@@ -25,23 +26,17 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testfiles::TempDir;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using programrun::Outcome;
 
-const char* program() {
-  const char* p = std::getenv("TOOL_CMD");
-  return p ? p : "false";
-}
+std::string program() { return programrun::programFrom("TOOL_CMD"); }
 
-bool underWine() { return std::string(program()).find("wine") != std::string::npos; }
+bool underWine() { return program().find("wine") != std::string::npos; }
 
-// Windows output: CRLF line ends, and paths joined with backslashes (written twice in JSON).
+// Windows output: paths joined with backslashes (written twice in JSON); CRLF line ends are gone
+// already.
 std::string normalised(const std::string& text) {
   std::string out;
   for (size_t k = 0; k < text.size(); ++k) {
-    if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') continue;
     if (text[k] == '\\' && k + 1 < text.size() && text[k + 1] == '\\') ++k;
     out += text[k] == '\\' ? '/' : text[k];
   }
@@ -50,15 +45,9 @@ std::string normalised(const std::string& text) {
 
 // Runs the program in `folder` with `args`; `prefix` goes before the program (another user).
 Outcome run(const fs::path& folder, const std::string& args, const std::string& prefix = "") {
-  TempDir capture("capture");
-  const std::string command = "cd '" + folder.string() + "' && " + prefix + " " + program() + " " +
-                              args + " >'" + (capture / "out").string() + "' 2>'" +
-                              (capture / "err").string() + "' </dev/null";
-  const int raw = std::system(command.c_str());
-  Outcome r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = normalised(testfiles::readText(capture / "out"));
-  r.err = normalised(testfiles::readText(capture / "err"));
+  Outcome r = programrun::run(program(), folder, args, prefix);
+  r.out = normalised(r.out);
+  r.err = normalised(r.err);
   return r;
 }
 
