@@ -165,4 +165,14 @@ XmlReading readXmlElements(const std::string& text);
 int replaceFileWithCopy(const std::string& path, std::FILE* from, uint64_t offset, uint64_t size,
                         uint64_t& copied);
 
+// Renames `from` to `to` within its folder without ever replacing a file under `to`: where the
+// platform has it the check and the rename are one call, so nothing can appear under the new
+// name in between. False with the system's text in `reason` when it was not renamed.
+bool renameNoReplace(const std::string& from, const std::string& to, std::string& reason);
+
+// What makes a folder the same folder however it is reached (through links, or named twice):
+// the volume and file number the system keeps for it; none when it cannot be had. Canonical
+// paths do not serve: Wine, for one, reports a folder reached through a link under its path.
+std::optional<std::string> folderIdentity(const std::string& path);
+
 }  // namespace platform

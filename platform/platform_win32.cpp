@@ -311,4 +311,31 @@ int replaceFileWithCopy(const std::string& path, std::FILE* from, uint64_t offse
   return 0;
 }
 
+bool renameNoReplace(const std::string& from, const std::string& to, std::string& reason) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when the new name is taken.
+  if (MoveFileExA(from.c_str(), to.c_str(), 0)) return true;
+  char text[512] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 GetLastError(), 0, text, sizeof text, nullptr);
+  reason = text;
+  while (!reason.empty() &&
+         (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+    reason.pop_back();
+  return false;
+}
+
+std::optional<std::string> folderIdentity(const std::string& path) {
+  // A folder opens only with backup semantics; nothing is read from it.
+  HANDLE folder =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(folder, &info) != 0;
+  CloseHandle(folder);
+  if (!known) return std::nullopt;
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
+         ":" + std::to_string(info.nFileIndexLow);
+}
+
 }  // namespace platform

@@ -13,7 +13,7 @@
 
 #include "analysis/knownDumps.h"
 #include "corvane_version.h"
-#include "tool/moveFile.h"
+#include "platform/platform.h"
 #include "tool/scanAll.h"
 #include "tool/walk.h"
 #include "ui/knownWording.h"
@@ -362,7 +362,7 @@ int renameCommand(const ToolOptions& options) {
     }
     if (options.apply) {
       std::string reason;
-      if (!renameNoReplace(row.path, target, reason)) {
+      if (!platform::renameNoReplace(row.path, target, reason)) {
         refuse(reason);
         continue;
       }

@@ -8,7 +8,7 @@
 #include <set>
 #include <system_error>
 
-#include "tool/folderIdentity.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -52,7 +52,7 @@ struct Walker {
 
   void walkFolder(const fs::path& folder) {
     std::error_code error;
-    const std::optional<std::string> identity = folderIdentity(folder.string());
+    const std::optional<std::string> identity = platform::folderIdentity(folder.string());
     if (identity && !foldersSeen.insert(*identity).second) return;
     fs::directory_iterator it(folder, error), end;
     if (error) {
