@@ -46,7 +46,13 @@ void BM_ReadOnce(benchmark::State& state) {
   }
 }
 
+// Argument 0 SHA-1, 1 MD5, 2 CRC-32.
 void BM_DigestAlone(benchmark::State& state) {
+  if (state.range(0) == 2) {
+    for (auto _ : state)
+      benchmark::DoNotOptimize(platform::digest::updateCrc32(0, image.data(), image.size()));
+    return;
+  }
   const auto kind = static_cast<platform::digest::Kind>(state.range(0));
   uint8_t out[20];
   for (auto _ : state) {
@@ -90,7 +96,7 @@ BENCHMARK(BM_ReadOnce)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_DigestAlone)
     ->Arg(static_cast<int>(platform::digest::Kind::Sha1))
     ->Arg(static_cast<int>(platform::digest::Kind::Md5))
-    ->Arg(static_cast<int>(platform::digest::Kind::Crc32))
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 BENCHMARK(BM_HashWhileReading)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(0.5);

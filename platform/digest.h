@@ -1,4 +1,4 @@
-// The three digests one at a time, as each platform's library provides them. Private to
+// The three hashes one at a time, as each platform's library provides them. Private to
 // platform/: hashes.cpp combines them into the hash streams of platform.h.
 #pragma once
 
@@ -7,12 +7,10 @@
 
 namespace platform::digest {
 
-enum class Kind { Sha1, Md5, Crc32 };
+enum class Kind { Sha1, Md5 };
 
-// Bytes finishDigest writes: 20, 16 and 4 (the CRC least significant byte first).
-constexpr size_t outputSize(Kind kind) {
-  return kind == Kind::Sha1 ? 20 : kind == Kind::Md5 ? 16 : 4;
-}
+// Bytes finishDigest writes: 20 and 16.
+constexpr size_t outputSize(Kind kind) { return kind == Kind::Sha1 ? 20 : 16; }
 
 struct Digest;  // one running digest; digest_posix.cpp and digest_win32.cpp define it
 
@@ -20,5 +18,8 @@ Digest* openDigest(Kind kind);  // null when the library cannot give one
 void feedDigest(Digest& digest, const uint8_t* data, size_t size);
 void finishDigest(Digest& digest, uint8_t* out);  // outputSize(kind) bytes
 void closeDigest(Digest* digest);                 // null is fine
+
+// The CRC-32 that zlib computes, carried on over `data` (it starts at 0).
+uint32_t updateCrc32(uint32_t crc, const uint8_t* data, size_t size);
 
 }  // namespace platform::digest

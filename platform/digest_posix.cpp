@@ -9,17 +9,11 @@
 namespace platform::digest {
 
 struct Digest {
-  Kind kind;
-  EVP_MD_CTX* context = nullptr;  // SHA-1 and MD5
-  uLong crc = 0;                  // CRC-32
+  EVP_MD_CTX* context = nullptr;
 };
 
 Digest* openDigest(Kind kind) {
-  Digest* digest = new Digest{kind};
-  if (kind == Kind::Crc32) {
-    digest->crc = crc32(0L, Z_NULL, 0);
-    return digest;
-  }
+  Digest* digest = new Digest;
   digest->context = EVP_MD_CTX_new();
   if (digest->context == nullptr ||
       EVP_DigestInit_ex(digest->context, kind == Kind::Sha1 ? EVP_sha1() : EVP_md5(), nullptr) !=
@@ -31,25 +25,10 @@ Digest* openDigest(Kind kind) {
 }
 
 void feedDigest(Digest& digest, const uint8_t* data, size_t size) {
-  if (digest.kind != Kind::Crc32) {
-    EVP_DigestUpdate(digest.context, data, size);
-    return;
-  }
-  // zlib counts in uInt: feed a huge buffer in parts.
-  while (size > 0) {
-    const uInt part = size > UINT_MAX / 2 ? UINT_MAX / 2 : static_cast<uInt>(size);
-    digest.crc = crc32(digest.crc, data, part);
-    data += part;
-    size -= part;
-  }
+  EVP_DigestUpdate(digest.context, data, size);
 }
 
 void finishDigest(Digest& digest, uint8_t* out) {
-  if (digest.kind == Kind::Crc32) {
-    const uint32_t crc = static_cast<uint32_t>(digest.crc);
-    for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(crc >> (8 * k));
-    return;
-  }
   unsigned int length = 0;
   EVP_DigestFinal_ex(digest.context, out, &length);
 }
@@ -58,6 +37,18 @@ void closeDigest(Digest* digest) {
   if (digest == nullptr) return;
   if (digest->context != nullptr) EVP_MD_CTX_free(digest->context);
   delete digest;
+}
+
+uint32_t updateCrc32(uint32_t crc, const uint8_t* data, size_t size) {
+  // zlib counts in uInt: a huge buffer goes in parts.
+  uLong running = crc;
+  while (size > 0) {
+    const uInt part = size > UINT_MAX / 2 ? UINT_MAX / 2 : static_cast<uInt>(size);
+    running = crc32(running, data, part);
+    data += part;
+    size -= part;
+  }
+  return static_cast<uint32_t>(running);
 }
 
 }  // namespace platform::digest

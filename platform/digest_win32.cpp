@@ -12,14 +12,12 @@ namespace platform::digest {
 
 struct Digest {
   Kind kind;
-  BCRYPT_ALG_HANDLE algorithm = nullptr;  // SHA-1 and MD5
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
   BCRYPT_HASH_HANDLE hash = nullptr;
-  DWORD crc = 0;  // CRC-32
 };
 
 Digest* openDigest(Kind kind) {
   Digest* digest = new Digest{kind};
-  if (kind == Kind::Crc32) return digest;
   const wchar_t* name = kind == Kind::Sha1 ? BCRYPT_SHA1_ALGORITHM : BCRYPT_MD5_ALGORITHM;
   // A null object buffer lets CNG keep the hash object itself (Windows 7 and later).
   if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&digest->algorithm, name, nullptr, 0)) ||
@@ -31,25 +29,19 @@ Digest* openDigest(Kind kind) {
   return digest;
 }
 
+// Both system calls count in 32-bit units: a huge buffer goes in parts.
+constexpr size_t largestPart = 0x40000000u;
+
 void feedDigest(Digest& digest, const uint8_t* data, size_t size) {
-  // Both calls count in 32-bit units: feed a huge buffer in parts.
   while (size > 0) {
-    const ULONG part = size > 0x40000000u ? 0x40000000u : static_cast<ULONG>(size);
-    if (digest.kind == Kind::Crc32)
-      digest.crc = RtlComputeCrc32(digest.crc, data, static_cast<INT>(part));
-    else
-      BCryptHashData(digest.hash, const_cast<PUCHAR>(data), part, 0);
+    const ULONG part = static_cast<ULONG>(size > largestPart ? largestPart : size);
+    BCryptHashData(digest.hash, const_cast<PUCHAR>(data), part, 0);
     data += part;
     size -= part;
   }
 }
 
 void finishDigest(Digest& digest, uint8_t* out) {
-  if (digest.kind == Kind::Crc32) {
-    const uint32_t crc = static_cast<uint32_t>(digest.crc);
-    for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(crc >> (8 * k));
-    return;
-  }
   BCryptFinishHash(digest.hash, out, static_cast<ULONG>(outputSize(digest.kind)), 0);
 }
 
@@ -58,6 +50,16 @@ void closeDigest(Digest* digest) {
   if (digest->hash != nullptr) BCryptDestroyHash(digest->hash);
   if (digest->algorithm != nullptr) BCryptCloseAlgorithmProvider(digest->algorithm, 0);
   delete digest;
+}
+
+uint32_t updateCrc32(uint32_t crc, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const INT part = static_cast<INT>(size > largestPart ? largestPart : size);
+    crc = RtlComputeCrc32(crc, data, part);
+    data += part;
+    size -= static_cast<size_t>(part);
+  }
+  return crc;
 }
 
 }  // namespace platform::digest

@@ -31,7 +31,7 @@ constexpr size_t largestCopy = 1 << 20;
 struct HashState {
   Digest* sha1 = nullptr;
   Digest* md5 = nullptr;
-  Digest* crc32 = nullptr;
+  uint32_t crc32 = 0;
   // The MD5 thread takes the slots in turn from `first` while `waiting` is not zero.
   std::thread worker;
   std::mutex lock;
@@ -96,7 +96,6 @@ void HashStateDeleter::operator()(HashState* state) const {
   stopWorker(*state);
   digest::closeDigest(state->sha1);
   digest::closeDigest(state->md5);
-  digest::closeDigest(state->crc32);
   delete state;
 }
 
@@ -104,8 +103,7 @@ HashStream startHashes(bool besideMd5) {
   HashStream state(new HashState);
   state->sha1 = digest::openDigest(Kind::Sha1);
   state->md5 = digest::openDigest(Kind::Md5);
-  state->crc32 = digest::openDigest(Kind::Crc32);
-  if (!state->sha1 || !state->md5 || !state->crc32) return nullptr;
+  if (!state->sha1 || !state->md5) return nullptr;
   if (besideMd5) state->worker = std::thread(runMd5, std::ref(*state));
   return state;
 }
@@ -118,7 +116,7 @@ void addHashes(HashState& state, const uint8_t* data, size_t size) {
   else
     digest::feedDigest(*state.md5, data, size);
   digest::feedDigest(*state.sha1, data, size);
-  digest::feedDigest(*state.crc32, data, size);
+  state.crc32 = digest::updateCrc32(state.crc32, data, size);
   // The caller may reuse its bytes once this returns: a piece not copied must be done.
   if (beside && size > largestCopy) waitForMd5(state, 0);
 }
@@ -128,10 +126,7 @@ ImageHashes finishHashes(HashState& state) {
   ImageHashes hashes;
   digest::finishDigest(*state.sha1, hashes.sha1.data());
   digest::finishDigest(*state.md5, hashes.md5.data());
-  uint8_t crc[4];
-  digest::finishDigest(*state.crc32, crc);
-  hashes.crc32 = static_cast<uint32_t>(crc[0]) | static_cast<uint32_t>(crc[1]) << 8 |
-                 static_cast<uint32_t>(crc[2]) << 16 | static_cast<uint32_t>(crc[3]) << 24;
+  hashes.crc32 = state.crc32;
   return hashes;
 }
 
