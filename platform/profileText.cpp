@@ -6,8 +6,6 @@
 
 #include <vector>
 
-#include "platform/platform.h"
-
 namespace platform {
 
 namespace {

@@ -1,14 +1,16 @@
 // The OS layer, the same cases natively and under Wine: profile files with the semantics of
 // the Windows profile functions, the wildcard search, files, folders, the current folder, the
 // program's own path and starting a program in a folder.
-#include "platform/platform.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "coreTest.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/process.h"
+#include "platform/profile.h"
 #include "testFiles.h"
 
 #ifndef _WIN32

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "coreTest.h"
-#include "platform/platform.h"
+#include "platform/profile.h"
 #include "testFiles.h"
 
 namespace {

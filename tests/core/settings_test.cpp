@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "coreTest.h"
+#include "platform/folders.h"
+#include "platform/process.h"
 #include "testFiles.h"
 
 namespace {
