@@ -74,14 +74,16 @@ TEST(Settings, SavingKeepsTheRestOfTheFile) {
     const char* why;
     const char* before;
     const char* after;
-    const char* underWine;  // the Windows functions end the lines they write with CRLF
+    // The Windows functions end the lines they write with CRLF, and Wine drops blanks at line
+    // ends.
+    const char* underWine;
   };
   const Case cases[] = {
       {"CRLF", "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=false\r\nbiosdir=/old/\r\n",
        "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=true\r\nbiosdir=/new/\r\n", nullptr},
       {"LF stays LF", "; kept\n[window]\nx=10 \n[corvane]\nscreen=false\n",
        "; kept\n[window]\nx=10 \n[corvane]\nscreen=true\nbiosdir=/new/\n",
-       "; kept\r\n[window]\r\nx=10 \r\n[corvane]\r\nscreen=true\r\nbiosdir=/new/\r\n"},
+       "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=true\r\nbiosdir=/new/\r\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
