@@ -1,7 +1,7 @@
 // The OS layer, the same cases natively and under Wine: profile files with the semantics of
 // the Windows profile functions (and, of our own, a size limit and the owners of links), the
-// wildcard search, files, folders, the current folder, the
-// program's own path and starting a program in a folder.
+// wildcard search, files, folders, the current folder, the program's own path and starting a
+// program in a folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
