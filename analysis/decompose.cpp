@@ -4,7 +4,9 @@
 #include "analysis/decompose.h"
 
 #include "analysis/imageFile.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/process.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #endif
 
 #include "analysis/imageFile.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace {
 

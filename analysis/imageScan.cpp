@@ -10,6 +10,8 @@
 
 #include "analysis/image.h"
 #include "analysis/imageFile.h"
+#include "platform/files.h"
+#include "platform/hashes.h"
 #include "romfs.h"
 
 namespace {

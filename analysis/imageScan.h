@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/hashes.h"
 
 // The points of the structure check, in the order they are checked.
 enum class StructurePoint {

@@ -8,6 +8,8 @@
 
 #include "analysis/image.h"
 #include "analysis/imageFile.h"
+#include "platform/hashes.h"
+#include "platform/xml.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/imageScan.h"
+#include "platform/hashes.h"
 
 struct KnownDump {
   std::string sha1, md5, crc32;  // lower-case hex; empty when the list gives none

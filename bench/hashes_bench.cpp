@@ -17,7 +17,7 @@
 #include "analysis/knownDumps.h"
 #include "imagegen.h"
 #include "platform/digest.h"
-#include "platform/platform.h"
+#include "platform/hashes.h"
 #include "ratioReporter.h"
 
 namespace fs = std::filesystem;

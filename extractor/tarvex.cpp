@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "fileName.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "romfs.h"
 #include "tarvexTexts.h"
 

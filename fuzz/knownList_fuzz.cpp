@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/knownDumps.h"
+#include "platform/xml.h"
 
 namespace {
 

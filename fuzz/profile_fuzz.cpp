@@ -2,7 +2,7 @@
 // value, each ending with a zero byte, then the text of a file. Every key the text holds is
 // read before and after each write: writing back a value just read changes no key; writing
 // the input's value changes no other key; and a value written under a well-formed name reads
-// back as written.
+// back as written. Lines keep their line ends: a text of LF lines stays one.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/profileText.h"
 
 namespace {
@@ -136,6 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "a write changed another key");
   const bool singleLine = (target.section + value).find_first_of("\r\n") == std::string::npos;
   if (written != singleLine) fail("a write was refused or let through wrongly", target);
+  const bool lfText = text.find('\n') != std::string::npos && text.find('\r') == std::string::npos;
+  if (written && lfText && target.key.find('\r') == std::string::npos &&
+      changed->find('\r') != std::string::npos)
+    fail("a write into a text of LF lines wrote a CR", target);
   if (written && !logEnd && wellFormedKey(target.key) && wellFormedValue(value) &&
       platform::readProfileText(*changed, target.section, target.key) != value)
     fail("a value written does not read back", target);

@@ -1,5 +1,5 @@
 // The three hashes one at a time, as each platform's library provides them. Private to
-// platform/: hashes.cpp combines them into the hash streams of platform.h.
+// platform/: hashes.cpp combines them into the hash streams of hashes.h.
 #pragma once
 
 #include <cstddef>

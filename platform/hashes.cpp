@@ -2,13 +2,14 @@
 // thread of its own. That thread works on copies of the pieces, two at most in line, so the
 // caller goes on (reads the next piece, hashes it with the other two) and MD5, the slowest,
 // never waits for it.
+#include "platform/hashes.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/digest.h"
-#include "platform/platform.h"
 
 namespace platform {
 

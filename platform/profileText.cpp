@@ -6,8 +6,6 @@
 
 #include <vector>
 
-#include "platform/platform.h"
-
 namespace platform {
 
 namespace {
@@ -29,14 +27,24 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
+// One line of a text: what it holds, and how it ends ("\r\n", "\n", or nothing for a last line
+// without a line end).
+struct Line {
+  std::string_view text, end;
+};
+
+std::vector<Line> splitLines(std::string_view text) {
+  std::vector<Line> lines;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const bool ended = end != std::string_view::npos;
+    if (!ended) end = text.size();
+    Line line{text.substr(start, end - start), ended ? text.substr(end, 1) : std::string_view()};
+    if (ended && !line.text.empty() && line.text.back() == '\r') {
+      line.text.remove_suffix(1);
+      line.end = text.substr(end - 1, 2);
+    }
     lines.push_back(line);
     start = end + 1;
   }
@@ -64,12 +72,12 @@ struct SectionSpan {
   bool found = false;
 };
 
-SectionSpan findSection(const std::vector<std::string_view>& lines, const std::string& asked) {
+SectionSpan findSection(const std::vector<Line>& lines, const std::string& asked) {
   const std::string_view section = trimmed(asked);  // names are compared trimmed, on both sides
   SectionSpan span;
   std::string_view name;
   for (size_t k = 0; k < lines.size(); ++k) {
-    if (!sectionNameOf(lines[k], name)) continue;
+    if (!sectionNameOf(lines[k].text, name)) continue;
     if (span.found) {
       span.end = k;
       return span;
@@ -84,12 +92,11 @@ SectionSpan findSection(const std::vector<std::string_view>& lines, const std::s
 }
 
 // Index of the first line of `span` holding `key`, or npos.
-size_t findKey(const std::vector<std::string_view>& lines, const SectionSpan& span,
-               const std::string& asked) {
+size_t findKey(const std::vector<Line>& lines, const SectionSpan& span, const std::string& asked) {
   const std::string_view key = trimmed(asked);
   std::string_view name;
   for (size_t k = span.header + 1; k < span.end; ++k)
-    if (keyNameOf(lines[k], name) && sameIgnoringCase(name, key)) return k;
+    if (keyNameOf(lines[k].text, name) && sameIgnoringCase(name, key)) return k;
   return std::string::npos;
 }
 
@@ -97,14 +104,14 @@ size_t findKey(const std::vector<std::string_view>& lines, const SectionSpan& sp
 
 std::string readProfileText(std::string_view text, const std::string& section,
                             const std::string& key) {
-  const std::vector<std::string_view> lines = splitLines(text);
+  const std::vector<Line> lines = splitLines(text);
   const SectionSpan span = findSection(lines, section);
   if (!span.found) return {};
   const size_t at = findKey(lines, span, key);
   if (at == std::string::npos) return {};
-  const size_t equals = lines[at].find('=');
+  const size_t equals = lines[at].text.find('=');
   if (equals == std::string_view::npos) return {};
-  std::string_view value = trimmed(lines[at].substr(equals + 1));
+  std::string_view value = trimmed(lines[at].text.substr(equals + 1));
   if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
     value = value.substr(1, value.size() - 2);
   return std::string(value);
@@ -113,30 +120,38 @@ std::string readProfileText(std::string_view text, const std::string& section,
 std::optional<std::string> writeProfileText(std::string_view text, const std::string& section,
                                             const std::string& key, const std::string& value) {
   if (!isSingleLine(section) || !isSingleLine(value)) return std::nullopt;
-  std::vector<std::string_view> lines = splitLines(text);
+  std::vector<Line> lines = splitLines(text);
+  // New lines end as the text's lines do; a new text's as Windows ends them.
+  std::string_view newEnd = "\r\n";
+  for (const Line& line : lines)
+    if (!line.end.empty()) {
+      newEnd = line.end;
+      break;
+    }
   const std::string written = key + "=" + value;
   const std::string header = "[" + section + "]";
   std::string renamed;  // the key in the spelling the text gives it
   const SectionSpan span = findSection(lines, section);
   if (!span.found) {
-    lines.push_back(header);
-    lines.push_back(written);
+    lines.push_back({header, newEnd});
+    lines.push_back({written, newEnd});
   } else if (const size_t at = findKey(lines, span, key); at != std::string::npos) {
     std::string_view name;
-    keyNameOf(lines[at], name);
+    keyNameOf(lines[at].text, name);
     renamed = std::string(name) + "=" + value;
-    lines[at] = renamed;
+    lines[at].text = renamed;
   } else {
     // A new key follows the section's last non-blank line, before blanks ahead of the next one.
     size_t after = span.end;
-    while (after > span.header + 1 && trimmed(lines[after - 1]).empty()) --after;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), written);
+    while (after > span.header + 1 && trimmed(lines[after - 1].text).empty()) --after;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), Line{written, newEnd});
   }
   std::string out;
-  out.reserve(text.size() + written.size() + header.size() + 2 * lines.size());
-  for (const std::string_view line : lines) {
-    out += line;
-    out += "\r\n";
+  out.reserve(text.size() + written.size() + header.size() + 4);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    out += lines[k].text;
+    // A last line without its end that is no longer last gets one.
+    out += lines[k].end.empty() && k + 1 < lines.size() ? newEnd : lines[k].end;
   }
   return out;
 }

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "platform/platform.h"
+#include "platform/xml.h"
 
 namespace platform {
 

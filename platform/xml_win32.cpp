@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/xml.h"
 
 namespace platform {
 

@@ -8,7 +8,8 @@
 #   -t  seconds per target (default 600)
 #   -j  targets running at once (default 4)
 #   -B  build folder of the fuzz preset (default build/fuzz); configured and built when needed
-#   target  romfs, version, profile, fileName (default: all)
+#   target  one of the fuzz targets the build made (default: all of them, as its fuzz tests
+#           list them)
 #
 # The corpus of each target grows in <build>/fuzz/long/<target>/corpus; a finding is saved in
 # <build>/fuzz/long/<target>/findings and the run's log in <build>/fuzz/long/<target>/log.
@@ -21,16 +22,23 @@ while getopts "t:j:B:h" opt; do
     t) seconds=$OPTARG ;;
     j) parallel=$OPTARG ;;
     B) build=$OPTARG ;;
-    *) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(romfs version profile fileName)
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 build=$(cd "$build" && pwd)
+
+# Every target the build made has its test fuzz.<target>: the list is the build's own.
+if [ ${#targets[@]} -eq 0 ]; then
+  mapfile -t targets < <(ctest --test-dir "$build" -L '^fuzz$' --show-only=json-v1 |
+    python3 -c 'import json,sys; print("\n".join(t["name"].removeprefix("fuzz.") for t in json.load(sys.stdin)["tests"]))')
+  [ ${#targets[@]} -gt 0 ] || { echo "the build in $build made no fuzz targets" >&2; exit 2; }
+fi
+echo "fuzz-long: ${targets[*]}, $seconds s each"
 
 # The options each target's test uses (-max_len ...), read from its test definition.
 options() {

@@ -1,48 +1,64 @@
 #!/usr/bin/env bash
-# Checks the Debian package as a user gets it, then installs it on this machine, runs the
-# installed programs from /usr/bin and removes it again, leaving the machine as it was:
-#   lintian (no errors), desktop-file-validate, appstreamcli validate, man --warnings on each
-#   manual page and its agreement with the program's own usage text; dpkg -i; tarvex and
-#   corvane-tool on the sample images; corvane on Qt's offscreen platform and, under Xvfb, up
-#   to its shown main window, taking an image apart with the tarvex beside it and closed through
-#   its own Exit; dpkg --purge.
-#   scripts/package-test.sh <corvane_<version>_amd64.deb> <folder of sample images>
+# Checks the two Debian packages as a user gets them, then installs them on this machine, runs
+# the installed programs from /usr/bin and removes them again, leaving the machine as it was:
+#   lintian (no errors) on each; corvane-tools holds the console programs and needs no Qt,
+#   corvane holds the Qt program and depends on corvane-tools of its version;
+#   desktop-file-validate, appstreamcli validate, man --warnings on each manual page and its
+#   agreement with the program's own usage text; dpkg -i; tarvex and corvane-tool on the
+#   sample images; corvane on Qt's offscreen platform and, under Xvfb, up to its shown main
+#   window, taking an image apart with the tarvex beside it and closed through its own Exit;
+#   dpkg --purge.
+#   scripts/package-test.sh <corvane-tools_<version>_amd64.deb> <corvane_<version>_amd64.deb> \
+#     <folder of sample images>
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ $# -eq 2 ] || { echo "usage: $0 <package.deb> <samples folder>" >&2; exit 2; }
-deb=$(realpath "$1")
-samples=$(realpath "$2")
+source scripts/lib.sh
+source scripts/xvfb-display.sh
+[ $# -eq 3 ] || { echo "usage: $0 <corvane-tools.deb> <corvane.deb> <samples folder>" >&2; exit 2; }
+toolsDeb=$(realpath "$1")
+deb=$(realpath "$2")
+samples=$(realpath "$3")
 image=japan-0100.bin
-[ -f "$samples/$image" ] || { echo "package-test: no $samples/$image" >&2; exit 1; }
-for tool in lintian desktop-file-validate appstreamcli man dpkg-deb Xvfb xdotool python3; do
-  command -v $tool >/dev/null || { echo "package-test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-done
+requireFile "$samples/$image" "the sample image"
+requireTools lintian desktop-file-validate appstreamcli man dpkg-deb Xvfb xdotool python3
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
-fail() { echo "package-test: $*" >&2; exit 1; }
-work=$(mktemp -d)
+makeWork
 installed=0 xvfb="" program="" beside=()
-source scripts/xvfb-display.sh
-# Under set -e a failing step here would end the trap early: each one is made harmless.
-cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null || true
-  stopXvfb
-  if [ $installed -eq 1 ]; then
-    "${sudo_cmd[@]}" dpkg --purge corvane >/dev/null || echo "package-test: could not remove corvane" >&2
-    # A faulty corvane may have written beside itself; none of these was there before.
-    "${sudo_cmd[@]}" rm -f "${beside[@]}"
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+atExit '[ $installed -eq 0 ] || "${sudo_cmd[@]}" dpkg --purge corvane corvane-tools >/dev/null ||
+  echo "package-test: could not remove corvane and corvane-tools" >&2
+  # A faulty corvane may have written beside itself; none of these was there before.
+  [ $installed -eq 0 ] || "${sudo_cmd[@]}" rm -f "${beside[@]}"'
+atExit stopXvfb
+atExit '[ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null'
 
-echo "--- lintian $(basename "$deb")"
-# As root lintian says it would rather not be; that line is the only one dropped.
-lintian --fail-on error --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || true
-lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports errors"
+for package in "$toolsDeb" "$deb"; do
+  echo "--- lintian $(basename "$package")"
+  # As root lintian says it would rather not be; that line is the only one dropped.
+  lintian --fail-on error --display-info "$package" 2>&1 | grep -v 'running with root privileges' || true
+  lintian --fail-on error "$package" >/dev/null 2>&1 || fail "lintian reports errors in $(basename "$package")"
+done
 
-echo "--- the files of the package"
+echo "--- what each package holds and needs"
+version=$(dpkg-deb -f "$deb" Version)
+[ "$(dpkg-deb -f "$toolsDeb" Package)" = corvane-tools ] || fail "$(basename "$toolsDeb") is no corvane-tools"
+[ "$(dpkg-deb -f "$deb" Package)" = corvane ] || fail "$(basename "$deb") is no corvane"
+dpkg-deb -f "$deb" Depends | grep -qF "corvane-tools (= $version)" ||
+  fail "corvane does not depend on corvane-tools (= $version): $(dpkg-deb -f "$deb" Depends)"
+! dpkg-deb -f "$toolsDeb" Depends | grep -qi 'qt' ||
+  fail "corvane-tools depends on Qt: $(dpkg-deb -f "$toolsDeb" Depends)"
+holds() { dpkg-deb -c "$1" | awk '{print $6}' | grep -qx "./usr/bin/$2"; }
+for file in tarvex corvane-tool; do
+  holds "$toolsDeb" $file || fail "corvane-tools lacks /usr/bin/$file"
+  ! holds "$deb" $file || fail "corvane holds /usr/bin/$file too"
+done
+holds "$deb" corvane || fail "corvane lacks /usr/bin/corvane"
+! holds "$toolsDeb" corvane || fail "corvane-tools holds /usr/bin/corvane"
+echo "corvane-tools: tarvex and corvane-tool, no Qt; corvane: the Qt program, on corvane-tools (= $version)"
+
+echo "--- the files of the packages"
+dpkg-deb -x "$toolsDeb" "$work/root"
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root
 desktop=$(ls "$root"/usr/share/applications/*.desktop)
@@ -68,21 +84,20 @@ for page in "${pages[@]}"; do
 done
 
 echo "--- dpkg -i"
-if dpkg-query -W -f='${Status}' corvane 2>/dev/null | grep -q 'install ok installed'; then
-  fail "corvane is installed already: this test removes what it installs, so it stops here"
-fi
+for package in corvane corvane-tools; do
+  if dpkg-query -W -f='${Status}' $package 2>/dev/null | grep -q 'install ok installed'; then
+    fail "$package is installed already: this test removes what it installs, so it stops here"
+  fi
+done
 beside=(/usr/bin/set.ini /usr/bin/bioslist.txt)
 for file in /usr/bin/tarvex /usr/bin/corvane /usr/bin/corvane-tool "${beside[@]}"; do
   [ ! -e $file ] || fail "$file exists outside the package"
 done
 installed=1
-"${sudo_cmd[@]}" dpkg -i "$deb"
+"${sudo_cmd[@]}" dpkg -i "$toolsDeb" "$deb"
 
 echo "--- the installed programs' usage texts agree with their manual pages"
-set +e
-/usr/bin/tarvex >"$work/usage.txt"
-status=$?
-set -e
+statusOf /usr/bin/tarvex >"$work/usage.txt"
 [ $status -eq 1 ] || fail "tarvex without arguments: exit status $status, expected 1"
 render /usr/share/man/man1/tarvex.1.gz >"$work/page.txt"
 tail -n +2 "$work/usage.txt" | while IFS= read -r line; do
@@ -105,13 +120,7 @@ if [ -x /usr/bin/corvane-tool ]; then
 fi
 
 echo "--- tarvex from /usr/bin"
-mkdir "$work/out"
-(cd "$work/out" && /usr/bin/tarvex l "$samples/$image") >"$work/list.txt"
-expected=$(grep -c "^Found '" "$work/list.txt")
-[ "$expected" -gt 0 ] || fail "tarvex l listed no file"
-(cd "$work/out" && /usr/bin/tarvex x "$samples/$image") >/dev/null
-[ "$(ls "$work/out" | wc -l)" -eq "$expected" ] || fail "tarvex x did not write the $expected files it listed"
-echo "tarvex listed and extracted $expected files"
+checkTarvex tarvex "$work/out" "$samples/$image" /usr/bin/tarvex
 
 if [ -x /usr/bin/corvane-tool ]; then
   echo "--- corvane-tool from /usr/bin"
@@ -135,10 +144,7 @@ printf '[corvane]\r\nscreen=true\r\nbiosdir=%s/\r\n' "$samples" >"$settings"
 cp "$settings" "$work/set.ini.before"
 
 echo "--- corvane from /usr/bin on the offscreen platform"
-set +e
-(cd "$work" && QT_QPA_PLATFORM=offscreen timeout 4 /usr/bin/corvane 2>"$work/corvane.err")
-status=$?
-set -e
+statusOf env -C "$work" QT_QPA_PLATFORM=offscreen timeout 4 /usr/bin/corvane 2>"$work/corvane.err"
 [ $status -eq 124 ] || { cat "$work/corvane.err" >&2; fail "corvane ended by itself (status $status)"; }
 besideCheck() {
   for file in "${beside[@]}"; do [ ! -e "$file" ] || fail "corvane wrote $file beside itself"; done
@@ -164,12 +170,7 @@ xdotool key --window "$window" Home Down
 sleep 0.3
 menu d
 menu x
-for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$program" 2>/dev/null; then fail "corvane did not end on Action, Exit"; fi
-set +e
-wait "$program"
-status=$?
-set -e
+waitForEnd "$program" "corvane did not end on Action, Exit"
 program=""
 stopXvfb
 [ $status -eq 0 ] || fail "corvane ended with status $status"
@@ -181,7 +182,7 @@ besideCheck
 grep -q "^biosdir=$samples/" "$settings" || fail "corvane lost its settings in $settings"
 
 echo "--- dpkg --purge"
-"${sudo_cmd[@]}" dpkg --purge corvane
+"${sudo_cmd[@]}" dpkg --purge corvane corvane-tools
 installed=0
 for file in tarvex corvane corvane-tool; do
   [ ! -e /usr/bin/$file ] || fail "/usr/bin/$file is left after removal"

@@ -4,26 +4,20 @@
 #   scripts/screenshot-qt.sh [build folder] [picture]   (build/native, docs/corvane-qt.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+source scripts/xvfb-display.sh
 build=$(realpath "${1:-build/native}")
 picture=$(realpath -m "${2:-docs/corvane-qt.png}")
 corvane=$build/ui/qt/corvane
 samples=$build/samples
-for tool in Xvfb xdotool import; do
-  command -v $tool >/dev/null || { echo "screenshot-qt: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-done
-[ -x "$corvane" ] || { echo "screenshot-qt: no $corvane: build the native preset first" >&2; exit 1; }
+requireTools Xvfb xdotool import
+requireFile "$corvane" "build the native preset first"
 [ -d "$samples" ] || "$build/tools/imagegen" samples "$samples"
 
-source scripts/xvfb-display.sh
-work=$(mktemp -d)
+makeWork
 xvfb="" program=""
-# Under set -e a failing last step here would end the trap early and leave Xvfb running.
-cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null || true
-  stopXvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+atExit stopXvfb
+atExit '[ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null'
 startXvfb "$work" 1024x768x24
 
 # corvane keeps its settings beside itself: a copy of it, with the splash off, on the samples.

@@ -7,6 +7,7 @@
 # tarvex.exe and the GUI test driver, which opens the window and selects the image.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/lib.sh"
 if [ $# -lt 2 ]; then
   echo "usage: $0 <native build dir> <win32 build dir> [output.png]" >&2
   exit 2
@@ -17,14 +18,11 @@ output="$(realpath -m "${3:-$here/../docs/corvane-win32.png}")"
 image="europe-0200.bin"
 for f in "$native/tools/imagegen" "$win32/ui/win32/corvane.exe" "$win32/extractor/tarvex.exe" \
          "$win32/tests/gui_win32_driver.exe"; do
-  [ -e "$f" ] || { echo "screenshot-win32: $f is missing; build both presets first" >&2; exit 1; }
+  requireFile "$f" "build both presets first"
 done
-for tool in xvfb-run import xdotool; do
-  command -v "$tool" >/dev/null || { echo "screenshot-win32: $tool is missing; run scripts/setup.sh" >&2; exit 1; }
-done
+requireTools xvfb-run import xdotool
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/corvane-screenshot.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+makeWork
 "$native/tools/imagegen" samples "$work/samples"
 "$here/wine-prefix.sh"
 

@@ -2,7 +2,7 @@
 # Installs what is missing, then builds and runs every test: the native tests, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows programs and their tests
 # under Wine and Xvfb, tarvex.exe and corvane-tool.exe against the native end-to-end cases,
-# the Windows zip and the Debian package (checked, installed, run and removed again), and short
+# the Windows zip and the two Debian packages (checked, installed, run and removed again), and short
 # fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,11 +55,12 @@ cmake --build --preset win32 -j "$jobs" --target package
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)
 scripts/zip-test.sh "build/win32/corvane-$version-win32.zip" build/native/samples
 
-stage "Debian package: checked, installed, run from /usr/bin, removed"
+stage "Debian packages corvane-tools and corvane: checked, installed, run from /usr/bin, removed"
 cmake --preset package >/dev/null
 cmake --build --preset package -j "$jobs"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.txt)
-scripts/package-test.sh "build/package/corvane_${version}_amd64.deb" build/package/samples
+scripts/package-test.sh "build/package/corvane-tools_${version}_amd64.deb" \
+  "build/package/corvane_${version}_amd64.deb" build/package/samples
 
 stage "fuzz targets, short bounded runs"
 cmake --preset fuzz >/dev/null

@@ -7,28 +7,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
+source scripts/lib.sh
+source scripts/xvfb-display.sh
 [ $# -eq 2 ] || { echo "usage: $0 <package.zip> <samples folder>" >&2; exit 2; }
 zip=$(realpath "$1")
 samples=$(realpath "$2")
 image=japan-0100.bin
-[ -f "$samples/$image" ] || { echo "zip-test: no $samples/$image" >&2; exit 1; }
-for tool in unzip wine Xvfb xdotool; do
-  command -v $tool >/dev/null || { echo "zip-test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-done
-fail() { echo "zip-test: $*" >&2; exit 1; }
+requireFile "$samples/$image" "the sample image"
+requireTools unzip wine Xvfb xdotool
 run() { "$top/scripts/wine-run.sh" "$@"; }
 
-work=$(mktemp -d)
+makeWork
 xvfb="" program=""
-source scripts/xvfb-display.sh
-cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null || true
-  # The Wine session ends before its display does, so no later run meets it.
-  (source scripts/wine-env.sh && wineserver -w) || true
-  stopXvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+atExit stopXvfb
+# The Wine session ends before its display does, so no later run meets it.
+atExit '(source scripts/wine-env.sh && wineserver -w)'
+atExit '[ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null'
 
 # Every Wine program of this run on one display: a Wine session started without one (or with an
 # earlier one, now gone) cannot show windows later. So wait for an earlier session to end first.
@@ -45,13 +39,7 @@ for file in corvane.exe tarvex.exe README.txt; do
 done
 
 echo "--- tarvex.exe from the unpacked folder"
-mkdir "$work/out"
-(cd "$work/out" && run "$folder/tarvex.exe" l "$samples/$image") | tr -d '\r' >"$work/list.txt"
-expected=$(grep -c "^Found '" "$work/list.txt")
-[ "$expected" -gt 0 ] || fail "tarvex.exe l listed no file"
-(cd "$work/out" && run "$folder/tarvex.exe" x "$samples/$image") >/dev/null
-[ "$(ls "$work/out" | wc -l)" -eq "$expected" ] || fail "tarvex.exe x did not write the $expected files it listed"
-echo "tarvex.exe listed and extracted $expected files"
+checkTarvex tarvex.exe "$work/out" "$samples/$image" run "$folder/tarvex.exe"
 
 if [ -f "$folder/corvane-tool.exe" ]; then
   echo "--- corvane-tool.exe from the unpacked folder"
@@ -76,12 +64,7 @@ xdotool windowfocus --sync "$window"
 xdotool key alt+a
 sleep 0.5
 xdotool key x
-for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program" 2>/dev/null && fail "corvane.exe did not end on Action, Exit"
-set +e
-wait "$program"
-status=$?
-set -e
+waitForEnd "$program" "corvane.exe did not end on Action, Exit"
 program=""
 [ $status -eq 0 ] || fail "corvane.exe ended with status $status"
 grep -q '^biosdir=Z:' "$folder/set.ini" || fail "corvane.exe lost its settings"

@@ -13,7 +13,7 @@
 
 #include "analysis/knownDumps.h"
 #include "corvane_version.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "tool/scanAll.h"
 #include "tool/walk.h"
 #include "ui/knownWording.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <system_error>
 
-#include "platform/platform.h"
+#include "platform/folders.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/platform.h"
+#include "platform/folders.h"
 
 BiosScan scanBiosFolder(const std::string& folder) {
   BiosScan scan;

@@ -2,7 +2,10 @@
 #include "ui/biosLog.h"
 
 #include "analysis/image.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/lock.h"
+#include "platform/process.h"
+#include "platform/profile.h"
 #include "ui/biosInfo.h"
 
 namespace {

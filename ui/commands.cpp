@@ -5,7 +5,9 @@
 #include <numeric>
 
 #include "analysis/duplicates.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/profile.h"
 #include "ui/biosLog.h"
 #include "ui/texts.h"
 

@@ -1,7 +1,8 @@
 // corvane's settings file.
 #include "ui/settings.h"
 
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/profile.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "coreTest.h"
+#include "platform/folders.h"
 #include "testFiles.h"
 
 namespace {

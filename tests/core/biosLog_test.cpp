@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "coreTest.h"
+#include "platform/folders.h"
+#include "platform/process.h"
 #include "testFiles.h"
 
 namespace {

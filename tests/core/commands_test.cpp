@@ -9,6 +9,9 @@
 #include <functional>
 
 #include "coreTest.h"
+#include "platform/folders.h"
+#include "platform/process.h"
+#include "platform/profile.h"
 #include "testFiles.h"
 
 namespace {

@@ -11,6 +11,9 @@
 #include <optional>
 
 #include "coreTest.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/process.h"
 #include "testFiles.h"
 #include "ui/commands.h"
 

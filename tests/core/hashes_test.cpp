@@ -1,12 +1,13 @@
 // The three hashes of the platform layer against published test values, in one piece and in
 // many, with MD5 on the caller's thread and beside it.
+#include "platform/hashes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "analysis/knownDumps.h"
-#include "platform/platform.h"
 
 namespace {
 

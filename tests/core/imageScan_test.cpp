@@ -16,6 +16,7 @@
 #include "analysis/image.h"
 #include "analysis/knownDumps.h"
 #include "coreTest.h"
+#include "platform/hashes.h"
 #include "romfs.h"
 #include "testFiles.h"
 

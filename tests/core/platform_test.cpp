@@ -1,18 +1,22 @@
 // The OS layer, the same cases natively and under Wine: profile files with the semantics of
-// the Windows profile functions, the wildcard search, files, folders, the current folder, the
-// program's own path and starting a program in a folder.
-#include "platform/platform.h"
-
+// the Windows profile functions (and, of our own, a size limit and the owners of links), the
+// wildcard search, files, folders, the current folder, the program's own path and starting a
+// program in a folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "coreTest.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/process.h"
+#include "platform/profile.h"
 #include "testFiles.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -29,6 +33,100 @@ TEST(Profile, AWriteThatCannotBeDoneChangesNothing) {
       platform::writeProfileString((dir / "no" / "such" / "x.ini").string(), "s", "k", "v"));
   EXPECT_FALSE(fs::exists(dir / "no"));
 }
+
+// A file larger than a profile of ours is neither read nor written, on Windows too (the
+// system's functions would read it whole).
+TEST(Profile, AFileOverItsSizeIsNoProfile) {
+  const std::string head = "[corvane]\r\nscreen=true\r\n";
+  struct Case {
+    size_t size;
+    bool ours;
+  };
+  for (const Case c :
+       {Case{platform::maxProfileFileSize, true}, Case{platform::maxProfileFileSize + 1, false}}) {
+    TempDir dir;
+    const std::string ini = (dir / "set.ini").string();
+    // Comment lines make up the size: the key is near the start, as in any settings file.
+    std::string text = head;
+    while (text.size() + 5 <= c.size) text += ";..\r\n";
+    text += std::string(c.size - text.size(), ';');
+    ASSERT_EQ(text.size(), c.size);
+    testfiles::writeText(ini, text);
+    const std::string row = std::to_string(c.size) + " bytes";
+    EXPECT_EQ(platform::readProfileString(ini, "corvane", "screen"), c.ours ? "true" : "") << row;
+    EXPECT_EQ(platform::writeProfileString(ini, "corvane", "screen", "false"), c.ours) << row;
+    if (!c.ours) {
+      EXPECT_EQ(testfiles::readText(ini), text) << row << ": not written";
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST(Profile, AHugeFileIsNeverReadWhole) {
+  TempDir dir;
+  const fs::path ini = dir / "set.ini";
+  testfiles::writeText(ini, "[corvane]\nscreen=true\n");
+  fs::resize_file(ini, uint64_t{2} << 30);  // sparse: costs no disk
+  EXPECT_EQ(platform::readProfileString(ini.string(), "corvane", "screen"), "");
+  EXPECT_FALSE(platform::writeProfileString(ini.string(), "corvane", "screen", "false"));
+  EXPECT_EQ(fs::file_size(ini), uint64_t{2} << 30);
+}
+
+// A profile is written through a symbolic link only when the link (each one of a chain), the
+// file it leads to and the user have one owner; otherwise it is left as a read-only file is.
+// Rows with other owners need root to be set up, and are left out otherwise.
+TEST(Profile, WritingThroughLinks) {
+  const uid_t me = ::geteuid(), other = 65534;
+  struct Case {
+    const char* why;
+    uid_t linkOwner, middleOwner, targetOwner;  // middleOwner: a link between, when not -1
+    bool dangling;
+    bool written;
+  };
+  const uid_t none = static_cast<uid_t>(-1);
+  const Case cases[] = {
+      {"the user's link to the user's file", me, none, me, false, true},
+      {"a chain of the user's links", me, me, me, false, true},
+      {"the user's link to someone else's file", me, none, other, false, false},
+      {"someone else's link to the user's file", other, none, me, false, false},
+      {"someone else's link inside the user's chain", me, other, me, false, false},
+      {"a link to nothing", me, none, me, true, false},
+  };
+  const std::string before = "[corvane]\nscreen=false\nbiosdir=/bios/\n";
+  for (const Case& c : cases) {
+    if (me != 0 && (c.linkOwner != me || c.targetOwner != me ||
+                    (c.middleOwner != none && c.middleOwner != me)))
+      continue;
+    TempDir dir;
+    const fs::path target = dir / "real.ini", link = dir / "set.ini";
+    if (!c.dangling) {
+      testfiles::writeText(target, before);
+      ASSERT_EQ(::chown(target.c_str(), c.targetOwner, c.targetOwner), 0);
+      ::chmod(target.c_str(), 0666);  // the bits allow the write: only the owners decide
+    }
+    fs::path first = "real.ini";
+    if (c.middleOwner != none) {
+      fs::create_symlink("real.ini", dir / "middle.ini");
+      ASSERT_EQ(::lchown((dir / "middle.ini").c_str(), c.middleOwner, c.middleOwner), 0);
+      first = "middle.ini";
+    }
+    fs::create_symlink(first, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    const std::set<std::string> files = testfiles::listFolder(dir.path);
+
+    EXPECT_EQ(platform::isReadOnlyFile(link.string()), !c.written) << c.why;
+    EXPECT_EQ(platform::writeProfileString(link.string(), "corvane", "screen", "true"), c.written)
+        << c.why;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.why << ": the link stays";
+    EXPECT_EQ(testfiles::listFolder(dir.path), files) << c.why << ": nothing made or left";
+    if (!c.dangling) {
+      EXPECT_EQ(testfiles::readText(target),
+                c.written ? "[corvane]\nscreen=true\nbiosdir=/bios/\n" : before)
+          << c.why;
+    }
+  }
+}
+#endif
 
 TEST(FindFiles, RegularFilesEndingInBin) {
   TempDir dir;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "coreTest.h"
-#include "platform/platform.h"
+#include "platform/profile.h"
 #include "testFiles.h"
 
 namespace {
@@ -111,54 +111,64 @@ TEST(ProfileText, Writing) {
     const char* before;  // null: no file
     std::vector<Write> writes;
     std::string after;
-    bool sameUnderWine;  // Wine rewrites blank lines and blanks at line ends; Windows does not
+    // Under Wine: the Windows functions' file where it differs (they end every line they
+    // write with CRLF), or null where Wine rewrites blank lines and blanks at line ends and
+    // Windows does not. Empty: the same file.
+    const char* underWine = "";
   };
   const std::vector<Case> cases = {
-      {"a new file, sections one after the other",
+      {"a new file, sections one after the other, CRLF line ends",
        nullptr,
        {{"App1", "key1", "string1"}, {"App1", "key2", "string2"}, {"App2", "key3", "string3"}},
-       "[App1]\r\nkey1=string1\r\nkey2=string2\r\n[App2]\r\nkey3=string3\r\n",
-       true},
-      {"a value replaced in place; the key keeps its spelling; comments and other sections kept",
+       "[App1]\r\nkey1=string1\r\nkey2=string2\r\n[App2]\r\nkey3=string3\r\n"},
+      {"a value replaced in place; the key keeps its spelling; other lines keep their bytes",
        "; top\n[One]\nKey = old\n; inner\nother=1\n[Two]\nKey=2\n",
        {{"ONE", "key", "new"}},
-       "; top\r\n[One]\r\nKey=new\r\n; inner\r\nother=1\r\n[Two]\r\nKey=2\r\n",
-       true},
-      {"a new key after the section's last key",
+       "; top\n[One]\nKey=new\n; inner\nother=1\n[Two]\nKey=2\n",
+       "; top\r\n[One]\r\nKey=new\r\n; inner\r\nother=1\r\n[Two]\r\nKey=2\r\n"},
+      {"a new key after the section's last key, with the file's LF",
        "[One]\na=1\n[Two]\nb=2\n",
        {{"one", "c", "3"}},
-       "[One]\r\na=1\r\nc=3\r\n[Two]\r\nb=2\r\n",
-       true},
+       "[One]\na=1\nc=3\n[Two]\nb=2\n",
+       "[One]\r\na=1\r\nc=3\r\n[Two]\r\nb=2\r\n"},
       {"CRLF lines are kept as they are",
        "[One]\r\na=1\r\n[Two]\r\nb=2\r\n",
        {{"Two", "b", "3"}},
-       "[One]\r\na=1\r\n[Two]\r\nb=3\r\n",
-       true},
-      {"a file without a final line end",
+       "[One]\r\na=1\r\n[Two]\r\nb=3\r\n"},
+      {"mixed line ends: each line keeps its own, a new one takes the first line's",
+       "[One]\r\na=1\n[Two]\nb=2\r\n",
+       {{"One", "c", "3"}, {"Two", "b", "4"}},
+       "[One]\r\na=1\nc=3\r\n[Two]\nb=4\r\n",
+       "[One]\r\na=1\r\nc=3\r\n[Two]\r\nb=4\r\n"},
+      {"a file without a final line end: that line gets the file's",
        "[s]\nk=v",
        {{"t", "k", "v"}},
-       "[s]\r\nk=v\r\n[t]\r\nk=v\r\n",
-       true},
+       "[s]\nk=v\n[t]\nk=v\n",
+       "[s]\r\nk=v\r\n[t]\r\nk=v\r\n"},
+      {"a changed last line without a line end stays without one",
+       "[s]\r\nk=v",
+       {{"s", "k", "w"}},
+       "[s]\r\nk=w",
+       "[s]\r\nk=w\r\n"},
       {"a section named with ']' is found again",
        nullptr,
        {{"a]b", "k", "1"}, {"a]b", "k", "2"}},
-       "[a]b]\r\nk=2\r\n",
-       true},
+       "[a]b]\r\nk=2\r\n"},
       {"blanks at the end of a value are kept",
        nullptr,
        {{"s", "Region", "USA    "}, {"s", "k", "v"}},
        "[s]\r\nRegion=USA    \r\nk=v\r\n",
-       false},
+       nullptr},
       {"a line-end key makes an empty line and a line holding only '='",
        nullptr,
        {{"a.bin", "Build", "01.20"}, {"a.bin", "\r\n", ""}, {"b.bin", "Build", "01.70"}},
        "[a.bin]\r\nBuild=01.20\r\n\r\n=\r\n[b.bin]\r\nBuild=01.70\r\n",
-       false},
+       nullptr},
       {"a new key goes before the blank lines ahead of the next section",
        "[One]\na=1\n\n[Two]\nb=2\n",
        {{"One", "c", "3"}},
-       "[One]\r\na=1\r\nc=3\r\n\r\n[Two]\r\nb=2\r\n",
-       false},
+       "[One]\na=1\nc=3\n\n[Two]\nb=2\n",
+       nullptr},
   };
   for (const Case& c : cases) {
     std::string text = c.before ? c.before : "";
@@ -170,13 +180,14 @@ TEST(ProfileText, Writing) {
     }
     EXPECT_EQ(text, c.after) << c.why;
 
-    if (coretest::onWindows && !c.sameUnderWine) continue;
+    if (coretest::onWindows && c.underWine == nullptr) continue;
     TempDir dir;
     const std::string ini = (dir / "test.ini").string();
     if (c.before) testfiles::writeText(ini, c.before);
     for (const Write& w : c.writes)
       EXPECT_TRUE(platform::writeProfileString(ini, w.section, w.key, w.value)) << c.why;
-    EXPECT_EQ(testfiles::readText(ini), c.after) << c.why << " (the platform's function)";
+    const std::string expected = coretest::onWindows && *c.underWine ? c.underWine : c.after;
+    EXPECT_EQ(testfiles::readText(ini), expected) << c.why << " (the platform's function)";
   }
 }
 

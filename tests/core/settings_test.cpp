@@ -6,7 +6,13 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "coreTest.h"
+#include "platform/folders.h"
+#include "platform/process.h"
 #include "testFiles.h"
 
 namespace {
@@ -64,14 +70,51 @@ TEST(Settings, RoundTrip) {
 }
 
 TEST(Settings, SavingKeepsTheRestOfTheFile) {
-  TempDir dir;
-  const std::string ini = (dir / "set.ini").string();
-  testfiles::writeText(
-      ini, "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=false\r\nbiosdir=/old/\r\n");
-  saveSettings(ini, {1, "/new/"});
-  EXPECT_EQ(testfiles::readText(ini),
-            "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=true\r\nbiosdir=/new/\r\n");
+  struct Case {
+    const char* why;
+    const char* before;
+    const char* after;
+    // The Windows functions end the lines they write with CRLF, and Wine drops blanks at line
+    // ends.
+    const char* underWine;
+  };
+  const Case cases[] = {
+      {"CRLF", "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=false\r\nbiosdir=/old/\r\n",
+       "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=true\r\nbiosdir=/new/\r\n", nullptr},
+      {"LF stays LF", "; kept\n[window]\nx=10 \n[corvane]\nscreen=false\n",
+       "; kept\n[window]\nx=10 \n[corvane]\nscreen=true\nbiosdir=/new/\n",
+       "; kept\r\n[window]\r\nx=10\r\n[corvane]\r\nscreen=true\r\nbiosdir=/new/\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string ini = (dir / "set.ini").string();
+    testfiles::writeText(ini, c.before);
+    saveSettings(ini, {1, "/new/"});
+    EXPECT_EQ(testfiles::readText(ini), coretest::onWindows && c.underWine ? c.underWine : c.after)
+        << c.why;
+  }
 }
+
+#ifndef _WIN32
+// Start-up saves the settings: a "set.ini" that is someone else's link into a system file
+// leaves that file as it was, and reads as any file does.
+TEST(Settings, ALinkToAnotherOwnersFileIsNotWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a file of another owner needs root";
+  TempDir dir;
+  const std::filesystem::path target = dir / "passwd", link = dir / "set.ini";
+  const std::string before =
+      "root:x:0:0:root:/root:/bin/sh\nuser:x:1000:1000::/home/user:/bin/sh\n";
+  testfiles::writeText(target, before);
+  ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  std::filesystem::create_symlink(target, link);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  const Settings got = loadSettings(link.string());
+  EXPECT_EQ(got.biosDir, "");
+  saveSettings(link.string(), {1, "/bios/"});
+  EXPECT_EQ(testfiles::readText(target), before);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+#endif
 
 TEST(Settings, NoPathMeansDefaultsAndNoFile) {
   const Settings got = loadSettings(std::string());

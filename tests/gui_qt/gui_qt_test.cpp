@@ -27,7 +27,9 @@
 #include <vector>
 
 #include "imagegen.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
+#include "platform/process.h"
+#include "platform/profile.h"
 #include "shell.h"
 #include "testFiles.h"
 #include "ui/biosList.h"

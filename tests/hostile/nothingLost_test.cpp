@@ -10,6 +10,10 @@
 
 #include "analysis/decompose.h"
 #include "hostileFiles.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/process.h"
+#include "platform/profile.h"
 #include "testFiles.h"
 #include "ui/biosLog.h"
 #include "ui/commands.h"

@@ -2,7 +2,7 @@
 # Each probe includes a header of its own layer, which must be found, and then one of a layer
 # above, which must not; the compiler is run with exactly the include roots the layer exports.
 set(layerProbes
-    "platform|platform/platform.h|analysis/image.h"
+    "platform|platform/files.h|analysis/image.h"
     "analysis|analysis/image.h|ui/texts.h"
     "extractor|romfs.h|ui/texts.h"
     "ui_core|ui/texts.h|resource.h")  # the resources are the Win32 shell's alone

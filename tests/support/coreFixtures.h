@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imagegen.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 
 namespace fixtures {
 

@@ -1,0 +1,49 @@
+// Files: opening, copying, replacing, renaming and deleting them, and whether they may be
+// changed. files_posix.cpp and files_win32.cpp implement them; paths are 8-bit texts in the
+// platform's own form.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// Opens a regular file for binary reading; null for anything else (a folder, and on POSIX a
+// named pipe or device, which would block or never end), decided on the opened file itself.
+std::FILE* openRegularFile(const std::string& path);
+
+bool fileExists(const std::string& path);  // a regular file
+
+// The name of the file at `path` as the file system reports it, without its folder;
+// empty when there is no such file.
+std::string fileNameOf(const std::string& path);
+
+// Copies `from` to `to`; fails, touching nothing, when `to` exists. Keeps the run permission.
+bool copyFileNoOverwrite(const std::string& from, const std::string& to);
+bool deleteFile(const std::string& path);
+
+// True for an existing file that may not be changed: the read-only attribute on Windows; on
+// POSIX no write permission bit, or no write access for this user. On POSIX a symbolic link
+// counts as read-only unless the link (each link of a chain), its target and the running user
+// have one owner, as the kernel's protected-symlinks rule has it: a file of someone else's is
+// never written through a link, nor a file of the user's through someone else's link. A link
+// to nothing is read-only as well.
+bool isReadOnlyFile(const std::string& path);
+
+// Writes the bytes of `from`, an open regular file, from `offset` on, at most `size` of them,
+// as the file `path`. A file already there is replaced by a new one, never written into, so
+// that its other names (hard links) keep their bytes. Refused: a symbolic link (never
+// followed), a pipe or device, or the file `from` itself under another name (EEXIST); a folder
+// (EISDIR); a file the user may not write (EACCES). `copied` tells how many bytes were written:
+// fewer than `size` when `from` ends first. Returns 0, or the errno code of what failed; then
+// `path` is left as it was (a file this call created is removed again).
+int replaceFileWithCopy(const std::string& path, std::FILE* from, uint64_t offset, uint64_t size,
+                        uint64_t& copied);
+
+// Renames `from` to `to` within its folder without ever replacing a file under `to`: where the
+// platform has it the check and the rename are one call, so nothing can appear under the new
+// name in between. False with the system's text in `reason` when it was not renamed.
+bool renameNoReplace(const std::string& from, const std::string& to, std::string& reason);
+
+}  // namespace platform

@@ -1,0 +1,167 @@
+// Files on Windows: the file calls of KERNEL32 in their ANSI forms, and the C runtime's where
+// its errno codes are wanted. The programs' manifest makes UTF-8 their ANSI code page, so any
+// file name passes through these calls.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform {
+
+namespace {
+
+DWORD attributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+}  // namespace
+
+std::string fileNameOf(const std::string& path) {
+  // The search would take these as a pattern and report some other file.
+  if (path.find_first_of("*?") != std::string::npos) return {};
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  FindClose(search);
+  return found.cFileName;
+}
+
+std::FILE* openRegularFile(const std::string& path) {
+  const DWORD attributes = attributesOf(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+    return nullptr;
+  return std::fopen(path.c_str(), "rb");
+}
+
+bool fileExists(const std::string& path) {
+  const DWORD attributes = attributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool copyFileNoOverwrite(const std::string& from, const std::string& to) {
+  return CopyFileA(from.c_str(), to.c_str(), TRUE) != 0;
+}
+
+bool deleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+bool isReadOnlyFile(const std::string& path) {
+  const DWORD attributes = attributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+namespace {
+
+constexpr unsigned copyPiece = 1u << 20;
+
+// Creates `path` for writing through the C runtime's own calls, so that its errno is set;
+// fails when anything of that name exists.
+int createNew(const std::string& path) {
+  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+// Copies up to `size` bytes of `in` from `offset` into `out`, then closes `out`. Nothing is
+// buffered and each write is checked, so a full disk is seen even where closing a stream would
+// not report it. Removes
+// `path` again when that fails. 0 or the errno code.
+int fillNew(int out, const std::string& path, std::FILE* in, uint64_t offset, uint64_t size,
+            uint64_t& copied) {
+  static std::vector<char> piece(copyPiece);
+  int error = 0;
+  if (_fseeki64(in, static_cast<long long>(offset), SEEK_SET) != 0) error = errno;
+  while (error == 0 && copied < size) {
+    const unsigned want = static_cast<unsigned>(std::min<uint64_t>(size - copied, copyPiece));
+    const size_t got = std::fread(piece.data(), 1, want, in);
+    if (got == 0) {
+      if (std::ferror(in)) error = errno ? errno : EIO;
+      break;
+    }
+    // WriteFile itself, since the C runtime's write does not always give a full disk's errno
+    // (under Wine a write that fills the disk part way reads as EINVAL).
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(out));
+    for (size_t put = 0; put < got && error == 0;) {
+      DWORD done = 0;
+      if (!WriteFile(handle, piece.data() + put, static_cast<DWORD>(got - put), &done, nullptr)) {
+        const DWORD system = GetLastError();
+        error = system == ERROR_ACCESS_DENIED                                   ? EACCES
+                : system == ERROR_DISK_FULL || system == ERROR_HANDLE_DISK_FULL ? ENOSPC
+                                                                                : EIO;
+      } else if (done == 0) {
+        error = ENOSPC;
+      }
+      put += done;
+    }
+    if (error == 0) copied += got;
+  }
+  if (_close(out) != 0 && error == 0) error = errno;
+  if (error != 0) DeleteFileA(path.c_str());
+  return error;
+}
+
+// Whether `path` names the same file as the open `file`.
+bool isSameFile(const std::string& path, std::FILE* file) {
+  const HANDLE there = CreateFileA(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (there == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a, b;
+  const HANDLE open = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  const bool same = GetFileInformationByHandle(there, &a) && GetFileInformationByHandle(open, &b) &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(there);
+  return same;
+}
+
+}  // namespace
+
+int replaceFileWithCopy(const std::string& path, std::FILE* from, uint64_t offset, uint64_t size,
+                        uint64_t& copied) {
+  copied = 0;
+  int out = createNew(path);
+  if (out >= 0) return fillNew(out, path, from, offset, size, copied);
+  if (errno != EEXIST) return errno;
+  const DWORD attributes = attributesOf(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ENOENT;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EEXIST;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return EEXIST;
+  if (isSameFile(path, from)) return EEXIST;
+  if (attributes & FILE_ATTRIBUTE_READONLY) return EACCES;
+  // The new bytes go to a file of their own, which then replaces the old one by name.
+  std::string fresh;
+  for (unsigned k = 0; out < 0; ++k) {
+    if (k == 100) return EEXIST;
+    fresh = path + ".tarvex-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(k);
+    out = createNew(fresh);
+    if (out < 0 && errno != EEXIST) return errno;
+  }
+  const int error = fillNew(out, fresh, from, offset, size, copied);
+  if (error != 0) return error;
+  if (!MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileA(fresh.c_str());
+    return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EEXIST;
+  }
+  return 0;
+}
+
+bool renameNoReplace(const std::string& from, const std::string& to, std::string& reason) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when the new name is taken.
+  if (MoveFileExA(from.c_str(), to.c_str(), 0)) return true;
+  char text[512] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 GetLastError(), 0, text, sizeof text, nullptr);
+  reason = text;
+  while (!reason.empty() &&
+         (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+    reason.pop_back();
+  return false;
+}
+
+}  // namespace platform

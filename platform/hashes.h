@@ -1,0 +1,42 @@
+// The three hashes of an image: SHA-1, MD5 and CRC-32 (hashes.cpp over digest.h).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// Hashes of a whole image: SHA-1 and MD5 from the system's or a well-kept library's digests,
+// CRC-32 as zlib computes it. digest_posix.cpp uses OpenSSL's libcrypto and zlib,
+// digest_win32.cpp CNG (bcrypt) and ntdll's RtlComputeCrc32; hashes.cpp combines them.
+struct ImageHashes {
+  std::array<uint8_t, 20> sha1{};
+  std::array<uint8_t, 16> md5{};
+  uint32_t crc32 = 0;
+  bool operator==(const ImageHashes&) const = default;
+};
+
+// The running state of the three hashes over one stream of bytes. One state per stream; states
+// share nothing, so many streams may be hashed on many threads at once.
+struct HashState;
+struct HashStateDeleter {
+  void operator()(HashState* state) const;
+};
+using HashStream = std::unique_ptr<HashState, HashStateDeleter>;
+
+// A fresh state; null only when the system's hash service cannot be had. With `besideMd5`,
+// MD5 (the slowest of the three) runs on a thread of the state's own beside the other two, so
+// one image costs about its slowest hash; a caller that already hashes one stream per core
+// gains nothing from it.
+HashStream startHashes(bool besideMd5 = false);
+// Feeds the next `size` bytes (any size, zero included) to all three hashes.
+void addHashes(HashState& state, const uint8_t* data, size_t size);
+// The hashes of everything fed; the state is then spent (start a new one for the next stream).
+ImageHashes finishHashes(HashState& state);
+// All three hashes of one buffer (MD5 beside the others); none when the service cannot be had.
+std::optional<ImageHashes> hashBytes(const uint8_t* data, size_t size);
+
+}  // namespace platform

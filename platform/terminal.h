@@ -1,0 +1,9 @@
+// The console the program runs in (terminal_posix.cpp, terminal_win32.cpp).
+#pragma once
+
+namespace platform {
+
+// Whether standard error is a terminal (a person watching), not a file or a pipe.
+bool stderrIsTerminal();
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/terminal.h"
+
+namespace platform {
+
+bool stderrIsTerminal() { return ::isatty(::fileno(stderr)) != 0; }
+
+}  // namespace platform
