@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "fileName.h"
+#include "romfs/fileName.h"
 
 namespace {
 

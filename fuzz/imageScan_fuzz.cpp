@@ -10,7 +10,7 @@
 #include "analysis/image.h"
 #include "analysis/imageScan.h"
 #include "analysis/knownDumps.h"
-#include "romfs.h"
+#include "romfs/romfs.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "romfs.h"
-#include "tarvex.h"
+#include "romfs/romfs.h"
+#include "tarvex/tarvex.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "analysis/image.h"
 #include "analysis/knownDumps.h"
 #include "coreTest.h"
-#include "romfs.h"
+#include "romfs/romfs.h"
 #include "testFiles.h"
 
 namespace {
@@ -44,11 +44,7 @@ int extractorEntries(const std::vector<uint8_t>& bytes) {
   testfiles::writeBytes(dir / "image.bin", bytes);
   resetRomfs();
   psromfile = std::fopen((dir / "image.bin").string().c_str(), "rb");
-  FILE* quiet = std::tmpfile();
-  conOut = quiet;
   parseDir();
-  conOut = stdout;
-  std::fclose(quiet);
   std::fclose(psromfile);
   return numFileFound;
 }
