@@ -219,8 +219,6 @@ TEST(HostileTarvex, CraftedNamesNeverWriteOutsideTheFolder) {
   const char* const invalid = "Failed:: not a plain file name\n";
   const char* const otherCase = "Failed:: a file of this name but other letter case was written\n";
   const char* const exists = "Failed:: File exists\n";
-  // Wine's file system stores a high byte of the ANSI code page as its UTF-8 character, so
-  // under Wine those files are looked for under that name.
   const std::vector<Row> rows = {
       {"..", "..", invalid, "the parent folder"},
       {".", ".", invalid, "the folder itself"},
@@ -287,7 +285,6 @@ TEST(HostileTarvex, CraftedNamesNeverWriteOutsideTheFolder) {
     err += rows[k].err;
     if (*rows[k].err != '\0') continue;
     out += "ok!\n";
-    if (underWine() && static_cast<unsigned char>(rows[k].name[0]) >= 0x80) continue;
     names.insert(rows[k].name);
     EXPECT_EQ(testfiles::readBytes(work / rows[k].name), imagegen::expectedFile(image, k + 1))
         << rows[k].why;
@@ -295,11 +292,7 @@ TEST(HostileTarvex, CraftedNamesNeverWriteOutsideTheFolder) {
   EXPECT_EQ(r.out, out);
   EXPECT_EQ(r.err, err);
   EXPECT_EQ(r.status, 1);
-  if (underWine())
-    EXPECT_EQ(testfiles::listFolder(work).size(), names.size() + 2)
-        << "and the two high-byte names";
-  else
-    EXPECT_EQ(testfiles::listFolder(work), names);
+  EXPECT_EQ(testfiles::listFolder(work), names);
   auto outerAfter = tree(outer.path);
   for (auto it = outerAfter.begin(); it != outerAfter.end();)
     it = it->first.rfind("work/", 0) == 0 ? outerAfter.erase(it) : std::next(it);
