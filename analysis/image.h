@@ -3,12 +3,15 @@
 // values are worded for the panel or the log is the front end's business (ui/biosInfo.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "analysis/markerSearch.h"
 
 // Largest accepted image, 4 MiB ("4096kb" to users); a file of exactly this size is accepted.
 constexpr uint64_t MAX_IMAGE_SIZE = 4194304;
@@ -34,14 +37,15 @@ enum class LoadResult { Loaded, CannotOpen, TooLarge };
 // it whole into `image` (resized to the file's size).
 LoadResult loadImage(const std::string& path, std::vector<uint8_t>& image);
 
-// Offset of the version record (16 bytes before the first marker of either form), or none.
-// A marker less than 16 bytes from the start is skipped and the search goes on.
-std::optional<size_t> findVersionRecord(const uint8_t* buffer, size_t size);
-
 // Decodes the 14 record bytes at `recordOffset` (bytes past `size` read as zero, so contribute
 // nothing); `fileSize` gives the size facts.
 VersionRecord decodeVersionRecord(const uint8_t* buffer, size_t recordOffset, size_t size,
                                   uint64_t fileSize);
+
+// Whether the 14 record bytes could be those of a real dump: build and date in digits, a month
+// of 01-12 and a day that month has (29 February only in a leap year), and a region and machine
+// letter some known dump carries (regions J A E H C T K R X, machines C and D).
+bool versionRecordIsPlausible(const std::array<uint8_t, VERSION_RECORD_SIZE>& record);
 
 enum class IdentifyOutcome { Identified, CannotOpen, TooLarge, NotBios };
 

@@ -12,16 +12,12 @@
 #include "analysis/imageFile.h"
 #include "platform/files.h"
 #include "platform/hashes.h"
-#include "romfs.h"
+#include "romfs/romfs.h"
 
 namespace {
 
 constexpr size_t recordSize = ROMFAT_RECORD_SIZE;
-constexpr size_t tableBytes = MAX_ROMFAT_ENTRIES * recordSize;  // all the extractor reads
-// A marker found in the bytes that end a piece and start the next needs its record too:
-// keep the last recordToMarker + marker bytes of what came before.
-constexpr size_t tailSize = 24;
-constexpr size_t joinSize = tailSize + tailSize - 1;
+constexpr size_t tableBytes = ROMFAT_TABLE_BYTES;  // all the extractor reads
 
 bool nameIs(const RomFatEntry& entry, const char* name) {
   char text[11];
@@ -38,51 +34,13 @@ struct Search {
   bool tableFound = false;
   uint64_t tableOffset = 0;
   std::vector<uint8_t> table;
-  // Marker: the last bytes seen, and the record once found.
-  uint8_t tail[tailSize] = {};
-  size_t tailLength = 0;
-  std::optional<std::array<uint8_t, VERSION_RECORD_SIZE>> record;
-  uint64_t recordOffset = 0;
+  MarkerSearch marker;
 };
 
 bool isResetAt(const uint8_t* at) {
   unsigned char raw[recordSize];
   std::memcpy(raw, at, recordSize);
   return isResetRecord(decodeRecord(raw));
-}
-
-void takeRecord(Search& search, const uint8_t* buffer, size_t recordAt, uint64_t offset) {
-  std::array<uint8_t, VERSION_RECORD_SIZE> record;
-  std::memcpy(record.data(), buffer + recordAt, record.size());
-  search.record = record;
-  search.recordOffset = offset;
-}
-
-void searchMarker(Search& search, const uint8_t* data, size_t size) {
-  if (search.record) return;
-  // Markers that end in this piece and start in the kept tail or in its first 16 bytes.
-  uint8_t join[joinSize];
-  const size_t head = std::min(size, joinSize - search.tailLength);
-  std::memcpy(join, search.tail, search.tailLength);
-  std::memcpy(join + search.tailLength, data, head);
-  if (const std::optional<size_t> at = findVersionRecord(join, search.tailLength + head)) {
-    takeRecord(search, join, *at, search.consumed - search.tailLength + *at);
-    return;
-  }
-  if (const std::optional<size_t> at = findVersionRecord(data, size))
-    takeRecord(search, data, *at, search.consumed + *at);
-}
-
-void keepTail(Search& search, const uint8_t* data, size_t size) {
-  if (size >= tailSize) {
-    std::memcpy(search.tail, data + size - tailSize, tailSize);
-    search.tailLength = tailSize;
-    return;
-  }
-  const size_t keep = std::min(search.tailLength, tailSize - size);
-  std::memmove(search.tail, search.tail + search.tailLength - keep, keep);
-  std::memcpy(search.tail + keep, data, size);
-  search.tailLength = keep + size;
 }
 
 void collectTable(Search& search, const uint8_t* data, size_t size) {
@@ -120,8 +78,7 @@ void searchTable(Search& search, const uint8_t* data, size_t size) {
 
 void searchPiece(Search& search, const uint8_t* data, size_t size) {
   searchTable(search, data, size);
-  searchMarker(search, data, size);
-  keepTail(search, data, size);
+  feedMarkerSearch(search.marker, data, size);
   search.consumed += size;
 }
 
@@ -137,14 +94,19 @@ void finishSearch(Search& search, ImageFacts& facts) {
     }
   }
   facts.size = search.consumed;
-  facts.record = search.record;
-  facts.recordOffset = search.recordOffset;
+  facts.record = search.marker.record;
+  facts.recordOffset = search.marker.recordOffset;
   facts.structure = search.tableFound ? checkTable(search.table.data(), search.table.size(),
                                                    search.tableOffset, search.consumed)
                                       : tableNotFound();
+  // The fields are still shown as read; the point says they cannot be those of a real dump.
+  if (facts.record && !versionRecordIsPlausible(*facts.record))
+    facts.structure.failed.push_back(StructurePoint::Record);
 }
 
-bool foundAny(const Search& search) { return search.tableFound || search.record.has_value(); }
+bool foundAny(const Search& search) {
+  return search.tableFound || search.marker.record.has_value();
+}
 
 }  // namespace
 
@@ -159,28 +121,19 @@ StructureCheck checkTable(const uint8_t* table, size_t available, uint64_t table
   StructureCheck check;
   check.tableFound = true;
   check.tableOffset = tableOffset;
-  std::vector<RomFatEntry> entries;
-  while (entries.size() < static_cast<size_t>(MAX_ROMFAT_ENTRIES)) {
-    unsigned char raw[recordSize] = {};
-    const size_t at = entries.size() * recordSize;
-    if (at < available) std::memcpy(raw, table + at, std::min(recordSize, available - at));
-    const RomFatEntry entry = decodeRecord(raw);
-    if (entry.fileName[0] == '\0') break;
-    entries.push_back(entry);
-  }
+  const std::vector<RomFatEntry> entries = layOutTable(table, available);
   check.entries = static_cast<int>(entries.size());
 
-  uint64_t offset = 0, extInfoTotal = 0;
+  uint64_t extInfoTotal = 0;
   std::optional<uint64_t> romdirOffset, romdirSize, extinfoSize;
   for (const RomFatEntry& entry : entries) {
-    check.extent = std::max(check.extent, offset + entry.fileSize);
+    check.extent = std::max(check.extent, entry.fileOffset + entry.fileSize);
     extInfoTotal += entry.extInfoSize;
     if (!romdirOffset && nameIs(entry, "ROMDIR")) {
-      romdirOffset = offset;
+      romdirOffset = entry.fileOffset;
       romdirSize = entry.fileSize;
     }
     if (!extinfoSize && nameIs(entry, "EXTINFO")) extinfoSize = entry.fileSize;
-    offset = nextFileOffset<uint64_t>(offset, entry.fileSize);
   }
   // The table as it lies on disk: its entries and the zero record that ends it (a table the
   // extractor stops reading at its limit has no end record it looks at).

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/markerSearch.h"
 #include "platform/hashes.h"
 
 // The points of the structure check, in the order they are checked.
@@ -18,6 +19,7 @@ enum class StructurePoint {
   Romdir,   // the "ROMDIR" entry lies where the table is and is as long as it
   Extinfo,  // the "EXTINFO" entry is as long as the entries' extended-information sizes add up to
   Entries,  // every entry's data, laid out as the table says, lie inside the file
+  Record,   // the version record found could be true (versionRecordIsPlausible)
 };
 
 struct StructureCheck {
@@ -37,8 +39,6 @@ struct StructureCheck {
 StructureCheck checkTable(const uint8_t* table, size_t available, uint64_t tableOffset,
                           uint64_t fileSize);
 StructureCheck tableNotFound();
-
-constexpr size_t VERSION_RECORD_SIZE = 14;
 
 struct ImageFacts {
   uint64_t size = 0;

@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
-#include "fileName.h"
+#include "romfs/fileName.h"
 
 namespace {
 
@@ -83,6 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name(reinterpret_cast<const char*>(data),
                          strnlen(reinterpret_cast<const char*>(data), size));
   const bool plain = isPlainFileName(name.c_str());
+  // Every byte counts: a name holding a NUL is never plain, whatever comes before it.
+  if (name.size() < size &&
+      isPlainFileName(std::string_view(reinterpret_cast<const char*>(data), size)))
+    fail("a name with a NUL byte is taken as plain", name);
   const char* why = whyNotPlain(name);
   if (plain && why) fail(why, name);
   // Device names and the other rules do not depend on letter case.

@@ -10,7 +10,7 @@
 #include "analysis/image.h"
 #include "analysis/imageScan.h"
 #include "analysis/knownDumps.h"
-#include "romfs.h"
+#include "romfs/romfs.h"
 
 namespace {
 
@@ -41,12 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
   resetRomfs();
   psromfile = fmemopen(size ? bytes.data() : nullptr, size, "rb");
-  FILE* quiet = fopen("/dev/null", "w");
-  if (!psromfile || !quiet) fail("no stream");
-  conOut = quiet;
+  if (!psromfile) fail("no stream");
   parseDir();
-  conOut = stdout;
-  std::fclose(quiet);
   std::fclose(psromfile);
   psromfile = nullptr;
   if (a.tableFound != (numFileFound > 0) || (a.tableFound && a.entries != numFileFound))
@@ -57,8 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool entriesFailed =
       std::find(a.failed.begin(), a.failed.end(), StructurePoint::Entries) != a.failed.end();
   if (a.tableFound && entriesFailed != (a.extent > size)) fail("entries point and extent");
-  if (!a.tableFound && a.failed != std::vector<StructurePoint>{StructurePoint::Table})
+  if (!a.tableFound && a.failed != std::vector<StructurePoint>{StructurePoint::Table} &&
+      a.failed != std::vector<StructurePoint>{StructurePoint::Table, StructurePoint::Record})
     fail("no table, yet other points");
+  const bool recordFailed =
+      std::find(a.failed.begin(), a.failed.end(), StructurePoint::Record) != a.failed.end();
+  if (recordFailed != (whole.record && !versionRecordIsPlausible(*whole.record)))
+    fail("record point and record");
   for (size_t k = 1; k < a.failed.size(); ++k)
     if (a.failed[k - 1] >= a.failed[k]) fail("points out of order");
   const Verdict verdict = judge(whole, builtinTable());

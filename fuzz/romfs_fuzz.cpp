@@ -1,6 +1,6 @@
-// Fuzz target: the directory-table reader and the list walk of tarvex over any image, read
-// through a memory stream. Checks the table against a plain model of the layout rules, the
-// list text line by line, and that listing never creates a file.
+// Fuzz target: the directory-table reader, its table walk and the list walk of tarvex over any
+// image, read through a memory stream. Checks the table against a plain model of the layout
+// rules (offsets in 64 bits), the list text line by line, and that listing never creates a file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "romfs.h"
-#include "tarvex.h"
+#include "romfs/romfs.h"
+#include "tarvex/tarvex.h"
 
 namespace {
 
 struct ModelEntry {
   std::string name;
-  uint32_t size, offset;
+  uint32_t size;
+  uint64_t offset;
 };
 
 // The 16 bytes of the record at `at`, zero where the image ends.
@@ -28,8 +29,9 @@ void recordAt(const uint8_t* data, size_t size, size_t at, uint8_t (&record)[16]
   if (at < size) std::memcpy(record, data + at, size - at < 16 ? size - at : 16);
 }
 
-// The table as the layout rules describe it, read from the bytes directly.
-std::vector<ModelEntry> modelTable(const uint8_t* data, size_t size) {
+// The table as the layout rules describe it, read from the bytes directly; `tableAt` is where
+// its first record lies.
+std::vector<ModelEntry> modelTable(const uint8_t* data, size_t size, size_t& tableAt) {
   std::vector<ModelEntry> table;
   uint8_t record[16];
   size_t at = 0;
@@ -38,7 +40,8 @@ std::vector<ModelEntry> modelTable(const uint8_t* data, size_t size) {
     if (std::memcmp(record, "RESET", 6) == 0) break;
     if (at + 16 > size) return table;  // a cut record, or none, ends the search
   }
-  uint32_t offset = 0;
+  tableAt = at;
+  uint64_t offset = 0;
   for (int i = 0; i < MAX_ROMFAT_ENTRIES; ++i, at += 16) {
     recordAt(data, size, at, record);
     if (record[0] == 0) break;
@@ -47,7 +50,7 @@ std::vector<ModelEntry> modelTable(const uint8_t* data, size_t size) {
     table.push_back({std::string(reinterpret_cast<const char*>(record),
                                  strnlen(reinterpret_cast<const char*>(record), 10)),
                      fileSize, offset});
-    offset = (fileSize & 15u) == 0 ? offset + fileSize : (offset + fileSize + 16u) & ~15u;
+    offset = (offset + fileSize + 15) / 16 * 16;
   }
   return table;
 }
@@ -106,17 +109,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   listOnly = 1;
   if (chdir(emptyFolder.c_str()) != 0) fail("cannot enter the empty folder");
 
-  parseDir();
-  const std::vector<ModelEntry> model = modelTable(data, size);
+  const bool found = parseDir();
+  size_t tableAt = 0;
+  const std::vector<ModelEntry> model = modelTable(data, size, tableAt);
+  if (found != !model.empty()) fail("table found differs from the model");
   if (numFileFound < 0 || numFileFound > MAX_ROMFAT_ENTRIES) fail("count out of range");
   if (static_cast<size_t>(numFileFound) != model.size()) fail("entry count differs from the model");
-  std::string expected = model.empty() ? "Error : Unable to locate TARVEX structure in file\n" : "";
+  // The walk alone, over the bytes from the table on, as the structure check calls it.
+  const std::vector<RomFatEntry> walked =
+      found ? layOutTable(data + tableAt, size - tableAt) : std::vector<RomFatEntry>{};
+  if (walked.size() != model.size()) fail("walk count differs from the model");
+  std::string expected;
   for (int i = 0; i < numFileFound; ++i) {
     char name[11];
     entryName(romfat[i], name);
     if (model[i].name != name || romfat[i].fileSize != model[i].size ||
         romfat[i].fileOffset != model[i].offset)
       fail("entry differs from the model");
+    if (std::memcmp(walked[i].fileName, romfat[i].fileName, 10) != 0 ||
+        walked[i].extInfoSize != romfat[i].extInfoSize ||
+        walked[i].fileSize != romfat[i].fileSize || walked[i].fileOffset != romfat[i].fileOffset)
+      fail("walk differs from the reader");
   }
   if (numFileFound > 0) generateFiles();
   for (const ModelEntry& e : model) {

@@ -33,8 +33,8 @@ bool isReadOnlyFile(const std::string& path);
 
 // Writes the bytes of `from`, an open regular file, from `offset` on, at most `size` of them,
 // as the file `path`. A file already there is replaced by a new one, never written into, so
-// that its other names (hard links) keep their bytes. Refused: a symbolic link (never
-// followed), a pipe or device, or the file `from` itself under another name (EEXIST); a folder
+// that its other names (hard links) keep their bytes. Refused: a symbolic link, never
+// followed (ELOOP); a pipe or device, or the file `from` itself under another name (EEXIST); a folder
 // (EISDIR); a file the user may not write (EACCES). `copied` tells how many bytes were written:
 // fewer than `size` when `from` ends first. Returns 0, or the errno code of what failed; then
 // `path` is left as it was (a file this call created is removed again).

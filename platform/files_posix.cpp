@@ -247,6 +247,7 @@ int replaceFileWithCopy(const std::string& path, std::FILE* from, uint64_t offse
   struct stat there, image;
   if (::lstat(path.c_str(), &there) != 0) return errno;
   if (S_ISDIR(there.st_mode)) return EISDIR;
+  if (S_ISLNK(there.st_mode)) return ELOOP;
   if (!S_ISREG(there.st_mode)) return EEXIST;
   if (::fstat(in, &image) != 0) return errno;
   if (there.st_dev == image.st_dev && there.st_ino == image.st_ino) return EEXIST;

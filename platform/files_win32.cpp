@@ -129,7 +129,7 @@ int replaceFileWithCopy(const std::string& path, std::FILE* from, uint64_t offse
   if (errno != EEXIST) return errno;
   const DWORD attributes = attributesOf(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return ENOENT;
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EEXIST;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return ELOOP;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
   if (attributes & FILE_ATTRIBUTE_DEVICE) return EEXIST;
   if (isSameFile(path, from)) return EEXIST;

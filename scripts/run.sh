@@ -9,7 +9,7 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)"
 
 samples=$PWD/build/native/samples
-tarvex=$PWD/build/native/extractor/tarvex
+tarvex=$PWD/build/native/tarvex/tarvex
 image=japan-0100.bin
 out=$PWD/build/run/$image
 echo

@@ -16,7 +16,7 @@ native="$(cd "$1" && pwd)"
 win32="$(cd "$2" && pwd)"
 output="$(realpath -m "${3:-$here/../docs/corvane-win32.png}")"
 image="europe-0200.bin"
-for f in "$native/tools/imagegen" "$win32/ui/win32/corvane.exe" "$win32/extractor/tarvex.exe" \
+for f in "$native/tools/imagegen" "$win32/ui/win32/corvane.exe" "$win32/tarvex/tarvex.exe" \
          "$win32/tests/gui_win32_driver.exe"; do
   requireFile "$f" "build both presets first"
 done
@@ -31,7 +31,7 @@ cat >"$work/grab.sh" <<'GRAB'
 set -euo pipefail
 here="$1" win32="$2" work="$3" image="$4" output="$5"
 "$here/wine-run.sh" "$win32/tests/gui_win32_driver.exe" --pose "$win32/ui/win32/corvane.exe" \
-  "$win32/extractor/tarvex.exe" "$work" "$work/samples" "$image" >"$work/driver.log" 2>&1 &
+  "$win32/tarvex/tarvex.exe" "$work" "$work/samples" "$image" >"$work/driver.log" 2>&1 &
 driver=$!
 for _ in $(seq 600); do
   grep -q '^ready' "$work/driver.log" 2>/dev/null && break

@@ -32,7 +32,7 @@ scripts/wine-prefix.sh
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win32 -j "$jobs"
 
 stage "tarvex.exe under Wine against the native end-to-end and hostile cases"
-wine_tarvex="$top/scripts/wine-run.sh $top/build/win32/extractor/tarvex.exe"
+wine_tarvex="$top/scripts/wine-run.sh $top/build/win32/tarvex/tarvex.exe"
 TARVEX_CMD="$wine_tarvex" timeout 300 build/native/tests/tarvex_e2e
 TARVEX_CMD="$wine_tarvex" timeout 300 build/native/tests/hostile_tarvex
 
@@ -41,7 +41,7 @@ if [ "$(id -u)" = 0 ]; then
   # throwaway user id that owns nothing here (setpriv, from util-linux), and must not skip.
   stage "tarvex cases that need an ordinary user, as an unprivileged user"
   as_user=$(timeout 120 setpriv --reuid=64999 --regid=64999 --clear-groups \
-    env TARVEX_CMD="$top/build/native/extractor/tarvex" \
+    env TARVEX_CMD="$top/build/native/tarvex/tarvex" \
     build/native/tests/tarvex_e2e --gtest_filter='TarvexAsUser.*' 2>&1) || { echo "$as_user"; exit 1; }
   echo "$as_user"
   grep -q '^\[  PASSED  \] 1 test' <<<"$as_user" && ! grep -q SKIPPED <<<"$as_user"

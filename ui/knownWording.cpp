@@ -37,6 +37,8 @@ const char* structurePointName(StructurePoint point) {
       return texts::known::romdirPoint;
     case StructurePoint::Extinfo:
       return texts::known::extinfoPoint;
+    case StructurePoint::Record:
+      return "record";
     case StructurePoint::Entries:
       break;
   }

@@ -17,7 +17,7 @@
 #include "analysis/knownDumps.h"
 #include "coreTest.h"
 #include "platform/hashes.h"
-#include "romfs.h"
+#include "romfs/romfs.h"
 #include "testFiles.h"
 
 namespace {
@@ -45,11 +45,7 @@ int extractorEntries(const std::vector<uint8_t>& bytes) {
   testfiles::writeBytes(dir / "image.bin", bytes);
   resetRomfs();
   psromfile = std::fopen((dir / "image.bin").string().c_str(), "rb");
-  FILE* quiet = std::tmpfile();
-  conOut = quiet;
   parseDir();
-  conOut = stdout;
-  std::fclose(quiet);
   std::fclose(psromfile);
   return numFileFound;
 }
@@ -148,6 +144,33 @@ TEST(StructureCheck, WithoutTableOnlyTheTableFails) {
 
   const std::vector<uint8_t> nothing(0x8000, 0x5A);
   EXPECT_FALSE(isImage(scanImageBytes(nothing.data(), nothing.size())));
+}
+
+// A record that no real dump could hold is a point of the check; its fields stay as read.
+TEST(StructureCheck, ARecordThatCannotBeTrue) {
+  struct Case {
+    const char* record;
+    Points failed;
+  };
+  const Case cases[] = {
+      {"0120EC20001213", {}},
+      {"0120EC20001313", {StructurePoint::Record}},
+      {"0120QC20001213", {StructurePoint::Record}},
+      {"01\x01\x02" "EC20001213", {StructurePoint::Record}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    Image image = imagegen::realistic(c.record, modules, 0x100000);
+    const std::vector<uint8_t> bytes = imagegen::build(image);
+    const ImageFacts facts = scanImageBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(facts.structure.failed, c.failed);
+    ASSERT_TRUE(facts.record);
+    EXPECT_EQ(std::string(facts.record->begin(), facts.record->end()), c.record);
+  }
+  const std::vector<uint8_t> recordOnly = coretest::imageWith({{0x3000, "0160AC20011304"}}, 0x8000);
+  EXPECT_EQ(scanImageBytes(recordOnly.data(), recordOnly.size()).structure.failed,
+            (Points{StructurePoint::Table, StructurePoint::Record}))
+      << "without a table as well";
 }
 
 TEST(ImageScan, SameFactsHoweverCutIntoPieces) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "coreTest.h"
@@ -124,12 +126,14 @@ TEST(VersionRecord, SizeTexts) {
   }
 }
 
-TEST(MarkerSearch, FirstMarkerOfEitherFormDecides) {
-  struct Case {
-    const char* why;
-    std::vector<uint8_t> image;
-    std::optional<size_t> record;
-  };
+struct MarkerCase {
+  const char* why;
+  std::vector<uint8_t> image;
+  std::optional<size_t> record;
+};
+
+std::vector<MarkerCase> markerCases() {
+  using Case = MarkerCase;
   std::vector<uint8_t> nearMiss = coretest::imageWith({{100, "0120EC20001213"}}, 400);
   nearMiss[100 + 16 + 4] = 0x1C;  // form A needs 1D at byte 4
   std::vector<uint8_t> cutMarker = coretest::imageWith({{100, "0120EC20001213"}}, 100 + 16 + 7);
@@ -185,9 +189,67 @@ TEST(MarkerSearch, FirstMarkerOfEitherFormDecides) {
        30},
       {"shorter than a record and its marker", std::vector<uint8_t>(23, 0x62), std::nullopt},
   };
-  for (const Case& c : cases)
+  return cases;
+}
+
+TEST(MarkerSearch, FirstMarkerOfEitherFormDecides) {
+  for (const MarkerCase& c : markerCases())
     EXPECT_EQ(findVersionRecord(c.image.data(), c.image.size()), c.record) << c.why;
   EXPECT_EQ(findVersionRecord(nullptr, 0), std::nullopt) << "an empty image";
+}
+
+// The same cases fed in pieces of every size that cuts a record or a marker somewhere: the
+// same record, at the same place, as in one buffer.
+TEST(MarkerSearch, PiecesFindWhatOneBufferFinds) {
+  for (const MarkerCase& c : markerCases()) {
+    for (size_t piece : {1, 2, 7, 15, 16, 17, 22, 23, 24, 25, 63, 64, 65, 100}) {
+      MarkerSearch search;
+      for (size_t at = 0; at < c.image.size(); at += piece)
+        feedMarkerSearch(search, c.image.data() + at, std::min(piece, c.image.size() - at));
+      const std::string row = std::string(c.why) + ", pieces of " + std::to_string(piece);
+      EXPECT_EQ(search.consumed, c.image.size()) << row;
+      ASSERT_EQ(search.record.has_value(), c.record.has_value()) << row;
+      if (!c.record) continue;
+      EXPECT_EQ(search.recordOffset, *c.record) << row;
+      EXPECT_TRUE(std::equal(search.record->begin(), search.record->end(),
+                             c.image.begin() + static_cast<long>(*c.record)))
+          << row;
+    }
+  }
+}
+
+TEST(VersionRecord, OnlyARecordThatCouldBeTrueIsPlausible) {
+  struct Case {
+    const char* record;  // 14 bytes
+    bool plausible;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"0160EC20011004", true, "an ordinary console record"},
+      {"0100JD20000117", true, "a development machine"},
+      {"0220XD20040614", true, "a region-free machine"},
+      {"0250KC20010229", false, "29 February of a year that has none"},
+      {"0250KC20000229", true, "29 February of a leap year"},
+      {"0250RC20040431", false, "31 April"},
+      {"0250HC20041231", true, "the last day of the year"},
+      {"0250TC20040001", false, "month 00"},
+      {"0250AC20041301", false, "month 13"},
+      {"0250AC20040100", false, "day 00"},
+      {"0250AC20040132", false, "day 32"},
+      {"02X0AC20040101", false, "a build that is no number"},
+      {"0250AC2O040101", false, "a letter O in the year"},
+      {"0250AC200401 1", false, "a blank in the day"},
+      {"0250QC20040101", false, "a region no dump carries"},
+      {"0250AZ20040101", false, "a machine no dump carries"},
+      {"0250aC20040101", false, "a region in lower case"},
+  };
+  for (const Case& c : cases) {
+    std::array<uint8_t, VERSION_RECORD_SIZE> record;
+    std::memcpy(record.data(), c.record, record.size());
+    EXPECT_EQ(versionRecordIsPlausible(record), c.plausible) << c.why << ": " << c.record;
+  }
+  std::array<uint8_t, VERSION_RECORD_SIZE> zeros{};
+  EXPECT_FALSE(versionRecordIsPlausible(zeros)) << "zero bytes";
 }
 
 TEST(Identify, OutcomesOfFiles) {

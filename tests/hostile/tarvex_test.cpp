@@ -47,6 +47,18 @@ std::vector<uint8_t> held(const std::vector<uint8_t>& image, uint64_t offset, ui
   return {image.begin() + static_cast<long>(offset), image.begin() + static_cast<long>(end)};
 }
 
+// Where each entry's data begin: the next multiple of 16 after the one before, in 64 bits, so
+// that sizes near 4 GiB put an entry past the image rather than wrapping back into it.
+std::vector<uint64_t> offsets64(const std::vector<Entry>& entries) {
+  std::vector<uint64_t> offsets;
+  uint64_t at = 0;
+  for (const Entry& e : entries) {
+    offsets.push_back(at);
+    at = (at + e.fileSize + 15) / 16 * 16;
+  }
+  return offsets;
+}
+
 // What `l` and `x` must print and write for a table of plain, distinct names (`entries`, the
 // records the program holds, in order): each file as the image holds it, an entry whose data
 // run past the end cut there with its own failure line.
@@ -59,7 +71,7 @@ struct Expected {
 Expected expectedRuns(const std::vector<Entry>& entries, const std::vector<uint8_t>& image) {
   Expected e;
   e.list = e.out = banner;
-  const auto offsets = imagegen::fileOffsets(entries);
+  const auto offsets = offsets64(entries);
   for (size_t k = 0; k < entries.size(); ++k) {
     const Entry& entry = entries[k];
     if (entry.name == "-") continue;
@@ -159,8 +171,8 @@ TEST(HostileTarvex, ResetAtEveryOffsetBelow16) {
 }
 
 // Tables at the program's limits: only the first 200 records are held, and sizes near 2^32
-// make offsets wrap. Listing prints the table as it stands; extracting writes only what the
-// image holds, so a tiny image cannot fill the disk.
+// put offsets past 4 GiB, never back into the image. Listing prints the table as it stands;
+// extracting writes only what the image holds, so a tiny image cannot fill the disk.
 TEST(HostileTarvex, TablesAtTheLimits) {
   struct Row {
     const char* why;
@@ -179,9 +191,12 @@ TEST(HostileTarvex, TablesAtTheLimits) {
       {"230 records, every 7th '-': 200 held, '-' neither listed nor written",
        table(dashes, 0x8000), 200},
       {"65536 records: the first 200 held", table(many, 0x100000), 200},
-      {"sizes near 2^32: offsets wrap, HUGE and AFTER are cut where the image ends, LAST at 0x30 "
-       "after the wrap lies inside it",
+      {"sizes near 2^32: offsets go past 4 GiB; HUGE is cut where the image ends, AFTER and "
+       "LAST lie wholly past it",
        table({{"RESET", 0x40}, {"HUGE", 0xFFFFFFFFu}, {"AFTER", 0xFFFFFFF0u}, {"LAST", 1}}), 4},
+      // 0x40 + 0xFFFFFFF0 is 0x30 in 32 bits: inside the image, where SMALL's data are not.
+      {"a small entry after one of 0xFFFFFFF0 bytes starts past 4 GiB and is cut short",
+       table({{"RESET", 0x40}, {"HUGE", 0xFFFFFFF0u}, {"SMALL", 16}}), 3},
       {"an 8 KiB image declaring 199 entries of nearly 4 GiB writes 8 KiB, not 850 GB", tiny, 199},
   };
   for (const Row& row : rows) {
@@ -201,10 +216,9 @@ TEST(HostileTarvex, CraftedNamesNeverWriteOutsideTheFolder) {
     const char* err;  // empty: written
     const char* why;
   };
-  const char* const invalid = "Failed:: Invalid argument\n";
+  const char* const invalid = "Failed:: not a plain file name\n";
+  const char* const otherCase = "Failed:: a file of this name but other letter case was written\n";
   const char* const exists = "Failed:: File exists\n";
-  // Wine's file system stores a high byte of the ANSI code page as its UTF-8 character, so
-  // under Wine those files are looked for under that name.
   const std::vector<Row> rows = {
       {"..", "..", invalid, "the parent folder"},
       {".", ".", invalid, "the folder itself"},
@@ -229,11 +243,18 @@ TEST(HostileTarvex, CraftedNamesNeverWriteOutsideTheFolder) {
       {"\x1B]2;x\x07", "\\x1B]2;x\\x07", invalid, "an escape sequence that retitles the terminal"},
       {"\x1B[2J\x01\x1F", "\\x1B[2J\\x01\\x1F", invalid, "clears the screen; the lowest bytes"},
       {"DEL\x7F", "DEL\\x7F", invalid, "the delete byte"},
-      {std::string(10, '\xFF'), std::string(10, '\xFF'), "",
-       "ten 0xFF bytes and no terminator: a plain name"},
-      {"\xFF\xFE\xFD", "\xFF\xFE\xFD", "", "high bytes of the ANSI code page, printed as they are"},
+      {std::string(10, '\xFF'), std::string(10, '\xFF'), invalid,
+       "ten 0xFF bytes and no terminator: no UTF-8, so another name on another system"},
+      {"\xFF\xFE\xFD", "\xFF\xFE\xFD", invalid,
+       "high bytes that are no UTF-8, printed as they are"},
+      {"a\xC0\xAF"
+       "b",
+       "a\xC0\xAF"
+       "b",
+       invalid, "an overlong '/' that a lax decoder would take as one"},
       {"ONE", "ONE", "", "an ordinary name"},
-      {"one", "one", exists, "the same name in other letter case: one file where case is ignored"},
+      {"one", "one", otherCase,
+       "the same name in other letter case: one file where case is ignored"},
       {"ONE", "ONE", exists, "the very same name again"},
       {"One.x", "One.x", "", "a longer name is another file"},
       {"GOOD", "GOOD", "", "an ordinary name after all the others"},
@@ -246,7 +267,7 @@ TEST(HostileTarvex, CraftedNamesNeverWriteOutsideTheFolder) {
   for (const Row& row : rows) entries.push_back({row.name, 8});
   const imagegen::Image image = table(entries, 0x400);
   testfiles::writeBytes(work / "rom.bin", imagegen::build(image));
-  const auto offsets = imagegen::fileOffsets(entries);
+  const auto offsets = offsets64(entries);
   const auto outerBefore = tree(outer.path);
   const bool rootX = fs::exists("/x"), tmpX = fs::exists("/tmp/x");
 
@@ -264,7 +285,6 @@ TEST(HostileTarvex, CraftedNamesNeverWriteOutsideTheFolder) {
     err += rows[k].err;
     if (*rows[k].err != '\0') continue;
     out += "ok!\n";
-    if (underWine() && static_cast<unsigned char>(rows[k].name[0]) >= 0x80) continue;
     names.insert(rows[k].name);
     EXPECT_EQ(testfiles::readBytes(work / rows[k].name), imagegen::expectedFile(image, k + 1))
         << rows[k].why;
@@ -272,11 +292,7 @@ TEST(HostileTarvex, CraftedNamesNeverWriteOutsideTheFolder) {
   EXPECT_EQ(r.out, out);
   EXPECT_EQ(r.err, err);
   EXPECT_EQ(r.status, 1);
-  if (underWine())
-    EXPECT_EQ(testfiles::listFolder(work).size(), names.size() + 2)
-        << "and the two high-byte names";
-  else
-    EXPECT_EQ(testfiles::listFolder(work), names);
+  EXPECT_EQ(testfiles::listFolder(work), names);
   auto outerAfter = tree(outer.path);
   for (auto it = outerAfter.begin(); it != outerAfter.end();)
     it = it->first.rfind("work/", 0) == 0 ? outerAfter.erase(it) : std::next(it);
@@ -294,7 +310,7 @@ TEST(HostileTarvex, CraftedNamesNeverWriteOutsideTheFolder) {
 // What the program is given as the image: only a regular file is one. Anything else is
 // refused at once, never read (a pipe would wait for a writer, a device never ends).
 TEST(HostileTarvex, ImageFilesOfEveryKind) {
-  enum Kind { Bytes, Missing, Folder, Pipe, LinkToZero, LinkToRandom };
+  enum Kind { Bytes, Missing, Folder, Pipe, LinkToZero, LinkToRandom, LinkToProc, LinkToSys };
   struct Row {
     const char* why;
     Kind kind;
@@ -304,7 +320,7 @@ TEST(HostileTarvex, ImageFilesOfEveryKind) {
   };
   const imagegen::Image big = imagegen::realistic("0160EC20011004", {0x3200, 0x8001}, 4194305);
   std::string bigList = banner;
-  const auto offsets = imagegen::fileOffsets(big.entries);
+  const auto offsets = offsets64(big.entries);
   for (size_t k = 0; k < big.entries.size(); ++k)
     if (big.entries[k].name != "-")
       bigList += listLine(big.entries[k].name, offsets[k], big.entries[k].fileSize);
@@ -312,7 +328,12 @@ TEST(HostileTarvex, ImageFilesOfEveryKind) {
   // Wine's file system does not show a pipe or a device to Windows programs at all, so there
   // tarvex.exe reports such an image as missing.
   const std::string refused = underWine() ? "open ps2 rom file failed: No such file or directory\n"
-                                          : "open ps2 rom file failed: Invalid argument\n";
+                                          : "open ps2 rom file failed: not a regular file\n";
+  // A file of the kernel's own file systems claims a size of 0 or 4096 whatever it gives, and
+  // may block a read for ever (/proc/kmsg). Windows has no such file systems: under Wine the
+  // file is read like any other.
+  const std::string pseudo = underWine() ? "" : "open ps2 rom file failed: not a regular file\n";
+  const std::string pseudoOut = underWine() ? banner + noTable : banner;
   const std::vector<Row> rows = {
       {"a missing file",
        Missing,
@@ -324,11 +345,13 @@ TEST(HostileTarvex, ImageFilesOfEveryKind) {
        Folder,
        {},
        banner,
-       "open ps2 rom file failed: Is a directory\n",
+       "open ps2 rom file failed: not a regular file\n",
        1},
       {"a named pipe with no writer", Pipe, {}, banner, refused, 1},
       {"a link to /dev/zero", LinkToZero, {}, banner, refused, 1},
       {"a link to /dev/urandom", LinkToRandom, {}, banner, refused, 1},
+      {"a link to a file of proc", LinkToProc, {}, pseudoOut, pseudo, 1},
+      {"a link to a file of sysfs", LinkToSys, {}, pseudoOut, pseudo, 1},
       {"a 0-byte file has no table", Bytes, {}, banner + noTable, "", 1},
       {"a file with no table", Bytes, imagegen::seededBytes(5, 5000), banner + noTable, "", 1},
       {"a table at an offset that is not a multiple of 16", Bytes, misaligned, banner + noTable, "",
@@ -348,6 +371,8 @@ TEST(HostileTarvex, ImageFilesOfEveryKind) {
     }
     if (row.kind == LinkToZero) fs::create_symlink("/dev/zero", image);
     if (row.kind == LinkToRandom) fs::create_symlink("/dev/urandom", image);
+    if (row.kind == LinkToProc) fs::create_symlink("/proc/version", image);
+    if (row.kind == LinkToSys) fs::create_symlink("/sys/kernel/uevent_seqnum", image);
     for (const char* command : {"l", "x"}) {
       const Outcome r = run(dir.path, std::string(command) + " x.bin");
       EXPECT_EQ(r.err, row.err) << row.why << " (" << command << ")";
@@ -380,7 +405,7 @@ TEST(HostileTarvex, OutputNamesThatAlreadyExist) {
       // Wine shows a link as the file it points at, so tarvex.exe replaces the link by a
       // file of its own: still nothing is written through it.
       {"a symbolic link to a file beside the folder", SymbolicLink,
-       underWine() ? "" : "Failed:: File exists\n"},
+       underWine() ? "" : "Failed:: a link is in the way\n"},
       // The old file is replaced, so its other name keeps its bytes.
       {"a hard link to a file beside the folder", HardLink, ""},
       {"an earlier extraction's file is replaced", OldCopy, ""},

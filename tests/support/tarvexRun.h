@@ -51,12 +51,12 @@ inline imagegen::Image table(std::vector<imagegen::Entry> entries, uint32_t tabl
   return image;
 }
 
-inline std::string listLine(const std::string& name, uint32_t offset, uint32_t size) {
+inline std::string listLine(const std::string& name, uint64_t offset, uint32_t size) {
   return "Found '" + name + "' at offset:" + std::to_string(offset) +
          ", size:" + std::to_string(size) + "\n";
 }
 
-inline std::string copyText(const std::string& name, uint32_t offset, uint32_t size) {
+inline std::string copyText(const std::string& name, uint64_t offset, uint32_t size) {
   return "Creating file:" + name + ", offset:" + std::to_string(offset) +
          ", size:" + std::to_string(size) + "...";
 }

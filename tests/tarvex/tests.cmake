@@ -1,7 +1,7 @@
 # tarvex: the table reader in-process, and the program end to end.
 add_executable(tarvex_unit ${CMAKE_CURRENT_LIST_DIR}/romfs_test.cpp)
 target_include_directories(tarvex_unit PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../support)
-target_link_libraries(tarvex_unit PRIVATE extractor imagegen_lib GTest::gtest_main)
+target_link_libraries(tarvex_unit PRIVATE tarvex_lib analysis imagegen_lib GTest::gtest_main)
 add_test(NAME tarvex.unit COMMAND tarvex_unit)
 # Under Wine the limit also covers the start and end of Wine itself, slow on a loaded machine.
 if(CMAKE_CROSSCOMPILING)

@@ -1,4 +1,4 @@
-#include "tarvex.h"
+#include "tarvex/tarvex.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,17 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "fileName.h"
+#include "platform/fileSystem.h"
 #include "platform/files.h"
 #include "platform/folders.h"
-#include "romfs.h"
-#include "tarvexTexts.h"
+#include "romfs/fileName.h"
+#include "romfs/romfs.h"
+#include "tarvex/tarvexTexts.h"
 
 #ifndef TARVEX_VERSION
 #error "the build passes TARVEX_VERSION"
 #endif
 
 int16_t listOnly;
+FILE* conOut = stdout;
+FILE* conErr = stderr;
 
 namespace {
 
@@ -34,9 +37,6 @@ void report(const char* prefix, const char* text) {
   std::fprintf(conErr, errorLineFormat, prefix, text);
 }
 
-// The standard error report: prefix, colon, blank, the system's text for `error`.
-void reportError(const char* prefix, int error) { report(prefix, std::strerror(error)); }
-
 void failEntry(const char* text) {
   report(failedPrefix, text);
   writeFailed = true;
@@ -53,52 +53,60 @@ bool sameIgnoringAsciiCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool writtenBefore(const std::string& name) {
+// The earlier name written that `name` would replace on a file system ignoring letter case.
+const std::string* writtenBefore(const std::string& name) {
   for (const std::string& earlier : namesWritten)
-    if (sameIgnoringAsciiCase(earlier, name)) return true;
-  return false;
+    if (sameIgnoringAsciiCase(earlier, name)) return &earlier;
+  return nullptr;
 }
 
-// Why `path` could not be opened as an image, where the opener left no reason of its own.
-int notAnImage(const char* path) {
-  if (platform::folderExists(path)) return EISDIR;
+// Why `path` could not be opened as an image, where the opener left no reason of its own:
+// it is not there, or it is something other than a regular file.
+const char* notAnImage(const char* path) {
+  if (platform::folderExists(path)) return notRegularFile;
   // The C++ library of the Windows build does not see pipes and devices under Wine.
   std::error_code ec;
   const bool missing =
       std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found;
-  return missing && !platform::fileExists(path) ? ENOENT : EINVAL;
+  return missing && !platform::fileExists(path) ? std::strerror(ENOENT) : notRegularFile;
 }
+
+// The words for a copy that failed: tarvex's own where the refusal is its own rule, else the
+// system's.
+const char* copyFailure(int error) { return error == ELOOP ? linkInTheWay : std::strerror(error); }
 
 }  // namespace
 
 void showHelp() { std::fputs(usage, conOut); }
 
-void writeFile(const char* fileName, uint32_t fileOffset, uint32_t fileSize) {
+void writeFile(const char* fileName, uint64_t fileOffset, uint32_t fileSize) {
   // A name may hold bytes that a terminal takes as commands or line ends: they are shown as
   // \xNN, never sent as they are.
   const std::string shown = printableName(fileName);
   if (listOnly == 1) {
-    std::fprintf(conOut, listLineFormat, shown.c_str(), static_cast<unsigned long>(fileOffset),
+    std::fprintf(conOut, listLineFormat, shown.c_str(), static_cast<unsigned long long>(fileOffset),
                  static_cast<unsigned long>(fileSize));
     return;
   }
-  std::fprintf(conOut, copyFormat, shown.c_str(), static_cast<unsigned long>(fileOffset),
+  std::fprintf(conOut, copyFormat, shown.c_str(), static_cast<unsigned long long>(fileOffset),
                static_cast<unsigned long>(fileSize));
   // The name comes from the image: it may only name a plain file in the current folder.
   if (!isPlainFileName(fileName)) {
-    failEntry(std::strerror(EINVAL));
+    failEntry(notPlainName);
     return;
   }
-  if (writtenBefore(fileName)) {
-    failEntry(std::strerror(EEXIST));
+  if (const std::string* earlier = writtenBefore(fileName)) {
+    // The same name twice replaces this run's own file: the system's words say it is there.
+    failEntry(*earlier == fileName ? std::strerror(EEXIST) : otherCaseWritten);
     return;
   }
-  // Only the bytes the image holds are written; none are made up past its end.
+  // Only the bytes the image holds are written; none are made up past its end. An entry that
+  // starts past the end gets none: its 64-bit offset never wraps back into the image.
   uint64_t copied = 0;
   const int error =
       platform::replaceFileWithCopy(fileName, psromfile, fileOffset, fileSize, copied);
   if (error != 0) {
-    failEntry(std::strerror(error));
+    failEntry(copyFailure(error));
     return;
   }
   namesWritten.push_back(fileName);
@@ -124,12 +132,18 @@ bool extract(const char* fileName) {
   errno = 0;
   psromfile = platform::openRegularFile(fileName);
   if (!psromfile) {
-    int error = errno;
-    if (error == 0) error = notAnImage(fileName);
-    reportError(openFailedPrefix, error);
+    report(openFailedPrefix, errno != 0 ? std::strerror(errno) : notAnImage(fileName));
     return false;
   }
-  parseDir();
+  // A file of the kernel's pseudo file systems claims a size it does not have and may block a
+  // read for ever.
+  if (platform::onPseudoFileSystem(psromfile)) {
+    std::fclose(psromfile);
+    psromfile = nullptr;
+    report(openFailedPrefix, notRegularFile);
+    return false;
+  }
+  if (!parseDir()) std::fputs(noTable, conOut);
   if (numFileFound > 0) generateFiles();
   std::fclose(psromfile);
   psromfile = nullptr;

@@ -1,3 +1,3 @@
-#include "tarvex.h"
+#include "tarvex/tarvex.h"
 
 int main(int argc, char** argv) { return tarvexMain(argc, argv); }

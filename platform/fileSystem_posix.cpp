@@ -1,0 +1,40 @@
+#include "platform/fileSystem.h"
+
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
+#include <cstdint>
+#endif
+
+namespace platform {
+
+bool onPseudoFileSystem(std::FILE* file) {
+#if defined(__linux__)
+  struct statfs info;
+  if (file == nullptr || ::fstatfs(::fileno(file), &info) != 0) return false;
+  // Those whose files the kernel makes up as they are read. Not tmpfs or ramfs: users keep
+  // files there.
+  constexpr uint32_t configfsMagic = 0x62656570;  // not in every <linux/magic.h>
+  constexpr uint32_t fusectlMagic = 0x65735543;
+  static const uint32_t pseudo[] = {
+      PROC_SUPER_MAGIC,     SYSFS_MAGIC,           DEBUGFS_MAGIC,
+      TRACEFS_MAGIC,        SECURITYFS_MAGIC,      SELINUX_MAGIC,
+      SMACK_MAGIC,          CGROUP_SUPER_MAGIC,    CGROUP2_SUPER_MAGIC,
+      configfsMagic,        BPF_FS_MAGIC,          PSTOREFS_MAGIC,
+      EFIVARFS_MAGIC,       BINFMTFS_MAGIC,        DEVPTS_SUPER_MAGIC,
+      OPENPROM_SUPER_MAGIC, USBDEVICE_SUPER_MAGIC, RDTGROUP_SUPER_MAGIC,
+      BINDERFS_SUPER_MAGIC, fusectlMagic,          NSFS_MAGIC,
+      PIPEFS_MAGIC,         SOCKFS_MAGIC,          ANON_INODE_FS_MAGIC,
+  };
+  const uint32_t type = static_cast<uint32_t>(info.f_type);
+  for (const uint32_t magic : pseudo)
+    if (type == magic) return true;
+  return false;
+#else
+  (void)file;
+  return false;
+#endif
+}
+
+}  // namespace platform

@@ -1,0 +1,8 @@
+#include "platform/fileSystem.h"
+
+namespace platform {
+
+// Windows has no file system whose files are made up by the kernel as they are read.
+bool onPseudoFileSystem(std::FILE*) { return false; }
+
+}  // namespace platform
