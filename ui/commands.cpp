@@ -183,6 +183,8 @@ std::string decomposeNotice(const DecomposeResult& result) {
       return texts::fill(texts::error5Format, platform::extractorName);
     case DecomposeOutcome::CannotUseFolder:
       return texts::fill(texts::error6Format, result.folder);
+    case DecomposeOutcome::NameTaken:
+      return texts::fill(texts::error9Format, result.folder);
     case DecomposeOutcome::ImageMissing:
       return texts::error3;
     case DecomposeOutcome::Incomplete:

@@ -28,6 +28,9 @@ inline constexpr const char* error7EmptyFormat =
 // The longest folder path the settings keep.
 inline constexpr const char* error8Format =
     "Error 8: BIOS dir path longer than %s characters!\n\nChoose a folder with a shorter path.";
+// The folder's name: something that is not a folder of its own has it, a link among them.
+inline constexpr const char* error9Format =
+    "Error 9: Cannot make folder %s!\n\nA file or link of that name is in the way.";
 inline constexpr const char* duplicateFirstFormat = "(%s)";
 inline constexpr const char* duplicateSecondFormat = " is identical to (%s)";
 

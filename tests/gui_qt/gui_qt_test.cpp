@@ -744,7 +744,8 @@ void GuiQt::decompose() {
          fs::remove_all(out);
          testfiles::writeText(out, "a file of the user");
        },
-       "Error 6: Cannot use folder japan.bin!", "a file has the folder's name"},
+       "Error 9: Cannot make folder japan.bin!\n\nA file or link of that name is in the way.",
+       "a file has the folder's name"},
       {[] { fs::remove(root() / platform::extractorName); },
        "Error 5: " + std::string(platform::extractorName) + " not found!", "no extractor"},
   };
