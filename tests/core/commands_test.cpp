@@ -394,16 +394,19 @@ TEST_F(Commands, KnownStatusRows) {
     EXPECT_EQ(view.decomposeEnabled, row.identified) << row.why;
   }
 
-  // A window without the line reads no hashes for it and says nothing.
-  Session plain = fresh();
-  plain.settings.biosDir = biosDir;
-  openMainWindow(plain);
-  const WindowView view = selectBios(plain, (bios / "japan.bin").string());
-  EXPECT_EQ(view.knownStatus, "");
-  EXPECT_EQ(view.fields.Build, "01.00") << "the same fields either way";
-  session.showsKnownStatus = true;
-  EXPECT_EQ(fieldsOf(selectBios(session, (bios / "japan.bin").string()).fields),
-            fieldsOf(view.fields));
+  // A window without the line says nothing there; the fields and boxes are the same either
+  // way, whichever read they come from.
+  for (const char* name : {"japan.bin", "cut.bin", "bare.bin", "table.bin", "good.bin", "zeros.bin",
+                           "big.bin", "gone.bin"}) {
+    const std::string path = (bios / name).string();
+    const Selection plain = selectImage(path), withStatus = selectImage(path, true);
+    EXPECT_EQ(plain.knownStatus, "") << name;
+    EXPECT_EQ(withStatus.identified, plain.identified) << name;
+    EXPECT_EQ(fieldsOf(withStatus.info), fieldsOf(plain.info)) << name;
+    EXPECT_EQ(withStatus.error, plain.error) << name;
+  }
+  EXPECT_EQ(selectImage(bios.str(), true).error, "Error 3: BIOS file deleted?")
+      << "a folder is no file to open";
 }
 
 TEST_F(Commands, SelectionTextsAndPanelLabels) {
