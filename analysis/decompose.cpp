@@ -1,11 +1,12 @@
-// The Decompose command. It works in the folder named after the image, takes as its own only
-// the copies it makes there (or byte-identical leftovers of an earlier run), and never deletes
-// or overwrites anything else.
+// The Decompose command. It works in the folder named after the image, a real folder it finds
+// or makes there and never a link, takes as its own only the copies it makes there (or
+// byte-identical leftovers of an earlier run), and never deletes or overwrites anything else.
 #include "analysis/decompose.h"
 
 #include "analysis/imageFile.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/pathKind.h"
 #include "platform/process.h"
 
 namespace {
@@ -59,6 +60,16 @@ struct Copy {
   }
 };
 
+bool isRealFolder(const std::string& path) {
+  return platform::pathKind(path) == platform::PathKind::Folder;
+}
+
+// Removes the folder this run made, while it is still a real one and empty: on Windows a
+// junction put in its place would be removed like a folder, and it is the user's.
+bool removeOurFolder(const std::string& folder) {
+  return isRealFolder(folder) && platform::removeEmptyFolder(folder);
+}
+
 DecomposeResult outcome(DecomposeOutcome kind, const std::string& folder,
                         const std::string& folderPath = {}) {
   return {kind, folder, folderPath, false};
@@ -76,28 +87,40 @@ DecomposeResult decomposeBios(const std::string& imagePath) {
   if (extractor.empty()) return outcome(DecomposeOutcome::ExtractorNotFound, name);
 
   const std::string folder = join(home, name);
+  // Only a real folder is used: a link of that name would take the copies and the output to
+  // wherever it leads, and a file or anything else of that name is the user's.
   bool created = false;
-  if (!platform::folderExists(folder)) {
-    if (!platform::createFolder(folder)) return outcome(DecomposeOutcome::CannotUseFolder, name);
-    created = true;
-  }
+  if (platform::pathKind(folder) == platform::PathKind::Nothing)
+    created = platform::createFolder(folder);
+  if (const platform::PathKind kind = platform::pathKind(folder);
+      kind != platform::PathKind::Folder)
+    return outcome(kind == platform::PathKind::Nothing ? DecomposeOutcome::CannotUseFolder
+                                                       : DecomposeOutcome::NameTaken,
+                   name);
   const BackHome backHome{home};
-  Copy copies[2] = {{extractor, join(folder, platform::extractorName)},
-                    {imagePath, join(folder, imageCopyName)}};
+  // From here on the copies and the extractor are named in the current folder, not through the
+  // folder's name: once the current folder is the real one, nothing put under its name since
+  // can lead them elsewhere.
+  Copy copies[2] = {{extractor, platform::extractorName}, {imagePath, imageCopyName}};
   auto giveUp = [&](DecomposeOutcome kind) {
     for (Copy& copy : copies) copy.remove();
     platform::setCurrentFolder(home);  // Windows cannot remove a folder that is current
-    if (created) platform::removeEmptyFolder(folder);
+    if (created) removeOurFolder(folder);
     return outcome(kind, name);
   };
   if (!platform::setCurrentFolder(folder)) return giveUp(DecomposeOutcome::CannotUseFolder);
+  // The folder reached must be the one checked: POSIX reports the current folder where a link
+  // led, and on Windows a link put at the name since shows as a reparse point.
+  const std::string reached = platform::currentFolder();
+  if (reached.empty()) return giveUp(DecomposeOutcome::CannotUseFolder);
+  if (reached != folder || !isRealFolder(folder)) return giveUp(DecomposeOutcome::NameTaken);
   for (const Copy& copy : copies)
     if (copy.foreign()) return giveUp(DecomposeOutcome::CannotUseFolder);
   for (Copy& copy : copies)
     if (!copy.place()) return giveUp(DecomposeOutcome::CannotUseFolder);
 
   const std::optional<int> status =
-      platform::runAndWait(folder, platform::extractorName, extractorArgs);
+      platform::runAndWait(".", platform::extractorName, extractorArgs);
   if (!status) return giveUp(DecomposeOutcome::ExtractorNotFound);
   for (Copy& copy : copies) copy.remove();
   if (*status == 0) return outcome(DecomposeOutcome::Done, name, folder);
@@ -106,7 +129,7 @@ DecomposeResult decomposeBios(const std::string& imagePath) {
   DecomposeResult result = outcome(DecomposeOutcome::Incomplete, name, folder);
   if (created) {
     platform::setCurrentFolder(home);  // Windows cannot remove a folder that is current
-    result.folderRemoved = platform::removeEmptyFolder(folder);
+    result.folderRemoved = removeOurFolder(folder);
   }
   return result;
 }

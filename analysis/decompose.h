@@ -8,6 +8,7 @@ enum class DecomposeOutcome {
   Done,               // the extractor ran in the folder
   ExtractorNotFound,  // no extractor found, or it could not be started
   CannotUseFolder,    // the folder cannot be created or used, or holds foreign files
+  NameTaken,          // a link, a file or anything but a real folder has its name: untouched
   ImageMissing,       // the image is gone since the scan; nothing was done
   Incomplete,         // the extractor ran but ended with a failure: files may be missing
 };

@@ -2,13 +2,14 @@
 #include "ui/commands.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "analysis/duplicates.h"
+#include "analysis/imageLook.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "ui/biosLog.h"
+#include "ui/knownWording.h"
 #include "ui/texts.h"
 
 const PanelField panelFields[panelFieldCount] = {
@@ -25,6 +26,7 @@ namespace {
 WindowView viewOf(const Session& session) {
   WindowView view;
   view.fields = session.fields;
+  view.knownStatus = session.knownStatus;
   view.decomposeEnabled = session.selectionIdentified;
   view.splashChecked = session.settings.splashDisabled != 0;
   return view;
@@ -35,21 +37,21 @@ WindowView scanBiosDir(Session& session) {
   // No folder chosen yet: an empty list, rather than a search of the current folder.
   const BiosScan scan =
       session.settings.biosDir.empty() ? BiosScan{} : scanBiosFolder(session.settings.biosDir);
-  session.biosNames = scan.names;
-  session.biosPaths = scan.paths;
+  session.biosRows.clear();
+  for (size_t k = 0; k < std::min(scan.names.size(), scan.paths.size()); ++k)
+    session.biosRows.push_back({scan.names[k], scan.paths[k]});
   session.selectedPath.clear();
   session.fields = {};
   session.selectionIdentified = false;
+  session.knownStatus.clear();
 
   WindowView view = viewOf(session);
   view.listChanged = true;
   // The list shows the names in the Windows list's order; each item carries its full path, so
   // list position and discovery order may differ.
-  std::vector<size_t> order(std::min(scan.names.size(), scan.paths.size()));
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return listsBefore(scan.names[a], scan.names[b]); });
-  for (size_t k : order) view.rows.push_back({scan.names[k], scan.paths[k]});
+  view.rows = session.biosRows;
+  std::stable_sort(view.rows.begin(), view.rows.end(),
+                   [](const ListRow& a, const ListRow& b) { return listsBefore(a.name, b.name); });
   if (scan.tooMany) view.notices.push_back({texts::error4});
   return view;
 }
@@ -72,6 +74,12 @@ std::string nameOf(const std::string& path) {
 
 }  // namespace
 
+std::vector<std::string> biosPathsOf(const Session& session) {
+  std::vector<std::string> paths;
+  for (const ListRow& row : session.biosRows) paths.push_back(row.path);
+  return paths;
+}
+
 Session programSession() {
   Session session;
   session.settingsPath = settingsPath();
@@ -85,9 +93,15 @@ StartView startUp(Session& session) {
   return {session.settings.biosDir.empty() ? StartStep::ChooseFolder : StartStep::MainWindow, {}};
 }
 
-bool toggleSplashOnSplash(Session& session) {
+SplashView openSplash(const Session& session) {
+  SplashView view;
+  view.boxTicked = session.settings.splashDisabled != 0;
+  return view;
+}
+
+SplashView toggleSplashOnSplash(Session& session) {
   session.settings.splashDisabled = session.settings.splashDisabled ? 0 : 1;
-  return session.settings.splashDisabled != 0;
+  return openSplash(session);
 }
 
 StartView closeSplash(Session& session) {
@@ -106,9 +120,17 @@ StartView chooseFirstFolder(Session& session, const std::optional<std::string>& 
 
 WindowView openMainWindow(Session& session) { return scanBiosDir(session); }
 
-Selection selectImage(const std::string& path) {
-  const Identification found = identifyImage(path);
+Selection selectImage(const std::string& path, bool knownStatus) {
   Selection selection;
+  Identification found;
+  if (knownStatus) {
+    // One read for both: the status line says what the fields were taken from.
+    ImageLook look = lookAtImage(path);
+    found = std::move(look.identification);
+    if (look.facts) selection.knownStatus = knownStatusOf(*look.facts);
+  } else {
+    found = identifyImage(path);  // no hashes for a window that shows none
+  }
   switch (found.outcome) {
     case IdentifyOutcome::Identified:
       selection.identified = true;
@@ -128,10 +150,11 @@ Selection selectImage(const std::string& path) {
 }
 
 WindowView selectBios(Session& session, const std::string& path) {
-  const Selection selection = selectImage(path);
+  const Selection selection = selectImage(path, session.showsKnownStatus);
   session.selectedPath = path;
   session.fields = selection.info;
   session.selectionIdentified = selection.identified;
+  session.knownStatus = selection.knownStatus;
   WindowView view = viewOf(session);
   if (!selection.identified) view.notices.push_back({selection.error});
   return view;
@@ -167,13 +190,13 @@ std::vector<std::string> findDuplicates(const std::vector<std::string>& biosPath
 
 WindowView findDuplicatesInList(Session& session) {
   WindowView view = viewOf(session);
-  for (std::string& text : findDuplicates(session.biosPaths))
+  for (std::string& text : findDuplicates(biosPathsOf(session)))
     view.notices.push_back({std::move(text), false});
   return view;
 }
 
 WindowView saveLog(Session& session) {
-  saveBiosLog(session.biosPaths, session.logPath);
+  saveBiosLog(biosPathsOf(session), session.logPath);
   return viewOf(session);
 }
 
@@ -185,6 +208,8 @@ std::string decomposeNotice(const DecomposeResult& result) {
       return texts::fill(texts::error5Format, platform::extractorName);
     case DecomposeOutcome::CannotUseFolder:
       return texts::fill(texts::error6Format, result.folder);
+    case DecomposeOutcome::NameTaken:
+      return texts::fill(texts::error9Format, result.folder);
     case DecomposeOutcome::ImageMissing:
       return texts::error3;
     case DecomposeOutcome::Incomplete:

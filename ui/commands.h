@@ -24,18 +24,28 @@ inline constexpr int panelFieldCount = 8;
 extern const PanelField
     panelFields[panelFieldCount];  // Build, Region, Machine, Year, Month, Day, Filesize, Integrity
 
-// The program-wide state of one run: its settings, the list and its paths, the selection, and
-// what the window shows of them.
-struct Session {
-  std::string settingsPath;            // "set.ini"; empty: nothing is read or written
-  std::string logPath;                 // "bioslist.txt"; empty: Save LOG writes nothing
-  Settings settings;                   // splashDisabled and biosDir
-  std::vector<std::string> biosNames;  // the listed images' names, in discovery order
-  std::vector<std::string> biosPaths;  // their full paths, in the same order
-  std::string selectedPath;            // the selected image, or empty
-  BiosInfo fields;                     // the eight fields as shown; empty when cleared
-  bool selectionIdentified = false;    // the selected image has a version record
+// One item of the BIOS list: the name it shows and the full path it carries.
+struct ListRow {
+  std::string name, path;
 };
+
+// The program-wide state of one run: its settings, the list, the selection, and what the
+// window shows of them.
+struct Session {
+  std::string settingsPath;          // "set.ini"; empty: nothing is read or written
+  std::string logPath;               // "bioslist.txt"; empty: Save LOG writes nothing
+  Settings settings;                 // splashDisabled and biosDir
+  std::vector<ListRow> biosRows;     // the listed images, in discovery order
+  std::string selectedPath;          // the selected image, or empty
+  BiosInfo fields;                   // the eight fields as shown; empty when cleared
+  bool selectionIdentified = false;  // the selected image has a version record
+  bool showsKnownStatus = false;     // the window has a known-status line (the Qt one does)
+  std::string knownStatus;           // that line as shown; empty when cleared
+};
+
+// The full paths of the listed images, in discovery order: the order the duplicate finder
+// reports in and the log is written in.
+std::vector<std::string> biosPathsOf(const Session& session);
 
 // A session whose settings and log are kept beside the program.
 Session programSession();
@@ -46,16 +56,14 @@ struct Notice {
   bool ownedByWindow = true;
 };
 
-// One item of the BIOS list: the name it shows and the full path it carries.
-struct ListRow {
-  std::string name, path;
-};
-
 // What the main window must show after a command. The boxes come after the rest is shown.
 struct WindowView {
   bool listChanged = false;
   std::vector<ListRow> rows;  // when listChanged: every item, in the list's order
   BiosInfo fields;
+  // Below the panel, where the window has the line: known dump or not, whole or not; empty
+  // when there is nothing to say. The Win32 window has no such line.
+  std::string knownStatus;
   bool decomposeEnabled = false;
   bool splashChecked = false;  // the check mark of Splash Disable
   std::vector<Notice> notices;
@@ -68,11 +76,18 @@ struct StartView {
   std::vector<Notice> notices;  // shown with no owner, before the next step
 };
 
+// What the splash shows: its check box, and when it closes itself.
+struct SplashView {
+  bool boxTicked = false;
+  int closeAfterMilliseconds = splashMilliseconds;
+};
+
 // Loads the settings; the splash comes first unless it is disabled.
 StartView startUp(Session& session);
-// The splash's check box was clicked: flips splashDisabled (saved when the splash closes) and
-// returns whether the box is now ticked.
-bool toggleSplashOnSplash(Session& session);
+// The splash opens: its box is ticked while the splash is disabled.
+SplashView openSplash(const Session& session);
+// The splash's check box was clicked: flips splashDisabled (saved when the splash closes).
+SplashView toggleSplashOnSplash(Session& session);
 // The splash's time is up: saves the settings; the folder browser comes next when no BIOS
 // folder is known.
 StartView closeSplash(Session& session);
@@ -101,10 +116,12 @@ std::vector<std::string> findDuplicates(const std::vector<std::string>& biosPath
 std::string decomposeNotice(const DecomposeResult& result);
 
 // What a selection of the image at `path` shows: the eight fields in the panel wording, or
-// the "Notice!" text of why there are none.
+// the "Notice!" text of why there are none; with `knownStatus`, the known-status line as well,
+// from the same single read of the file.
 struct Selection {
   bool identified = false;
-  BiosInfo info;      // empty unless identified
-  std::string error;  // empty when identified
+  BiosInfo info;            // empty unless identified
+  std::string error;        // empty when identified
+  std::string knownStatus;  // empty unless asked for and the file is an image
 };
-Selection selectImage(const std::string& path);
+Selection selectImage(const std::string& path, bool knownStatus = false);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "analysis/image.h"
 #include "ui/texts.h"
 
 namespace {
@@ -116,9 +115,6 @@ std::string listErrorLine(const ListError& error) {
   return error.path + (error.line > 0 ? ":" + std::to_string(error.line) : "") + ": " + what;
 }
 
-std::string knownStatusOf(const std::string& path) {
-  const ImageScan scan = scanImageFile(path, MAX_IMAGE_SIZE, true);
-  if (scan.outcome != ScanOutcome::Scanned) return "";
-  return verdictLine(judge(scan.facts, builtinTable())) + "\n" +
-         structureLine(scan.facts.structure);
+std::string knownStatusOf(const ImageFacts& facts) {
+  return verdictLine(judge(facts, builtinTable())) + "\n" + structureLine(facts.structure);
 }

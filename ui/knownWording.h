@@ -26,6 +26,6 @@ std::string structureLine(const StructureCheck& check);
 // "<path>:<line>: <what is wrong>" (no line for faults of the whole file).
 std::string listErrorLine(const ListError& error);
 
-// The status line of the Qt window for the image at `path`: the verdict from the built-in
-// table, a line break, the structure result; empty when the file is no image or cannot be read.
-std::string knownStatusOf(const std::string& path);
+// The known-status line of an image's facts: the verdict from the built-in table, a line
+// break, the structure result.
+std::string knownStatusOf(const ImageFacts& facts);

@@ -1,16 +1,17 @@
-// Every text corvane shows, in one place for both front ends.
+// Every text corvane shows, in one place for both front ends. Those of the dialogs and the menu
+// are macros of ui/dialogTexts.h, which the resource compiler reads too.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 
-#include "corvane_version.h"
+#include "ui/dialogTexts.h"
 
 namespace texts {
 
-inline constexpr const char* programTitle = "Corvane";
+inline constexpr const char* programTitle = TEXT_programTitle;
 inline constexpr const char* noticeTitle = "Notice!";
-inline constexpr const char* aboutTitle = "About Corvane";
+inline constexpr const char* aboutTitle = TEXT_aboutTitle;
 inline constexpr const char* chooseFolderText = "Select PS2 BIOS dir";
 
 inline constexpr const char* error1 = "Error 1: Filesize over 4096kb!\n\nNot a PS2 BIOS file!";
@@ -27,6 +28,9 @@ inline constexpr const char* error7EmptyFormat =
 // The longest folder path the settings keep.
 inline constexpr const char* error8Format =
     "Error 8: BIOS dir path longer than %s characters!\n\nChoose a folder with a shorter path.";
+// The folder's name: something that is not a folder of its own has it, a link among them.
+inline constexpr const char* error9Format =
+    "Error 9: Cannot make folder %s!\n\nA file or link of that name is in the way.";
 inline constexpr const char* duplicateFirstFormat = "(%s)";
 inline constexpr const char* duplicateSecondFormat = " is identical to (%s)";
 
@@ -63,47 +67,43 @@ inline constexpr LetterWording machineWordings[] = {
     {0, "", ""},
 };
 
-inline constexpr const char* availableGroup = "Available BIOS:";
-inline constexpr const char* infoGroup = "Info on:";
-inline constexpr const char* versionGroup = "Version:";
-inline constexpr const char* dateGroup = "Date:";
-inline constexpr const char* statusGroup = "Status:";
+inline constexpr const char* availableGroup = TEXT_availableGroup;
+inline constexpr const char* infoGroup = TEXT_infoGroup;
+inline constexpr const char* versionGroup = TEXT_versionGroup;
+inline constexpr const char* dateGroup = TEXT_dateGroup;
+inline constexpr const char* statusGroup = TEXT_statusGroup;
 
 // Labels of the info panel's fields.
-inline constexpr const char* buildLabel = "Build #:";
-inline constexpr const char* regionLabel = "Region:";
-inline constexpr const char* machineLabel = "Machine:";
-inline constexpr const char* yearLabel = "Year:";
-inline constexpr const char* monthLabel = "Month:";
-inline constexpr const char* dayLabel = "Day:";
-inline constexpr const char* filesizeLabel = "Filesize:";
-inline constexpr const char* integrityLabel = "Integrity:";
+inline constexpr const char* buildLabel = TEXT_buildLabel;
+inline constexpr const char* regionLabel = TEXT_regionLabel;
+inline constexpr const char* machineLabel = TEXT_machineLabel;
+inline constexpr const char* yearLabel = TEXT_yearLabel;
+inline constexpr const char* monthLabel = TEXT_monthLabel;
+inline constexpr const char* dayLabel = TEXT_dayLabel;
+inline constexpr const char* filesizeLabel = TEXT_filesizeLabel;
+inline constexpr const char* integrityLabel = TEXT_integrityLabel;
 
-// The main window's menu; "&" marks the access key of the letter after it.
-inline constexpr const char* actionMenu = "&Action";
-inline constexpr const char* setBiosDirItem = "Set &BIOS dir...";
-inline constexpr const char* decomposeItem = "&Decompose BIOS";
-inline constexpr const char* findDuplicatesItem = "&Find Duplicates";
-inline constexpr const char* exitItem = "E&xit";
-inline constexpr const char* editMenu = "&Edit";
-inline constexpr const char* splashDisableItem = "Splash &Disable";
-inline constexpr const char* refreshItem = "&Refresh";
-inline constexpr const char* saveLogItem = "&Save LOG";
-inline constexpr const char* helpMenu = "&Help";
-inline constexpr const char* aboutItem = "&About Corvane";
+// The main window's menu.
+inline constexpr const char* actionMenu = TEXT_actionMenu;
+inline constexpr const char* setBiosDirItem = TEXT_setBiosDirItem;
+inline constexpr const char* decomposeItem = TEXT_decomposeItem;
+inline constexpr const char* findDuplicatesItem = TEXT_findDuplicatesItem;
+inline constexpr const char* exitItem = TEXT_exitItem;
+inline constexpr const char* editMenu = TEXT_editMenu;
+inline constexpr const char* splashDisableItem = TEXT_splashDisableItem;
+inline constexpr const char* refreshItem = TEXT_refreshItem;
+inline constexpr const char* saveLogItem = TEXT_saveLogItem;
+inline constexpr const char* helpMenu = TEXT_helpMenu;
+inline constexpr const char* aboutItem = TEXT_aboutItem;
 
-inline constexpr const char* splashDisableText = "Splash disable";
+inline constexpr const char* splashDisableText = TEXT_splashDisableText;
 inline constexpr const char* siteLinkText = "Click to visit Vesh's website!";
 // Our own page; the link opens it with the system's browser.
 inline constexpr const char* siteAddress = "https://corvane.example.org/";
-inline constexpr const char* creditsGroup = "Credits:";
-// The four credit lines of the About window; each fits its label there (the second is the
-// narrowest, 61 dialog units). The last names the program's version.
-inline constexpr const char* credits[4] = {
-    "By the Corvane team", "Thanks, testers!", "Hosted by example.org",
-    ("Corvane " CORVANE_VERSION),  // parenthesised: one element, not a missing comma
-};
-inline constexpr const char* okText = "OK";
+inline constexpr const char* creditsGroup = TEXT_creditsGroup;
+inline constexpr const char* credits[4] = {TEXT_credits_0, TEXT_credits_1, TEXT_credits_2,
+                                           TEXT_credits_3};
+inline constexpr const char* okText = TEXT_okText;
 
 // The known-dump outputs (verdict, structure, lists); the panel and the log keep the tables
 // above. Region and machine letters seen in real version records, with a stated meaning.

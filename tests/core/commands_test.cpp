@@ -84,7 +84,7 @@ TEST_F(Commands, MainWindowRows) {
   // The pairs come in discovery order, which is the file system's: written as "twins" below.
   auto twins = [this] {
     std::vector<std::string> names;
-    for (const std::string& path : session.biosPaths)
+    for (const std::string& path : biosPathsOf(session))
       if (path.ends_with("good.bin") || path.ends_with("Twin.bin"))
         names.push_back(fs::path(path).filename().string());
     return std::vector<std::string>{
@@ -229,7 +229,7 @@ TEST_F(Commands, ListRowsCarryTheirPathsAndAre50AtMost) {
   for (int k = 0; k < 47; ++k) testfiles::writeText(bios / ("n" + std::to_string(k) + ".bin"), "x");
   const WindowView view = refresh(session);
   EXPECT_EQ(view.rows.size(), 50u);
-  EXPECT_EQ(session.biosPaths.size(), 50u);
+  EXPECT_EQ(session.biosRows.size(), 50u);
   EXPECT_EQ(noticesOf(view.notices),
             std::vector<std::string>{"Error 4: Counted more than 50 bin files!\n\n50 Allowed!"});
 }
@@ -325,14 +325,91 @@ TEST_F(Commands, StartUpRows) {
 
 TEST_F(Commands, TheSplashBoxFlipsTheSettingWhichIsSavedWhenItCloses) {
   ASSERT_EQ(startUp(session).next, StartStep::Splash);
-  EXPECT_TRUE(toggleSplashOnSplash(session));
-  EXPECT_FALSE(toggleSplashOnSplash(session));
-  EXPECT_TRUE(toggleSplashOnSplash(session));
+  const SplashView opened = openSplash(session);
+  EXPECT_FALSE(opened.boxTicked) << "the splash is on, so its box is clear";
+  EXPECT_EQ(opened.closeAfterMilliseconds, 2500);
+  for (const bool ticked : {true, false, true})
+    EXPECT_EQ(toggleSplashOnSplash(session).boxTicked, ticked);
+  EXPECT_TRUE(openSplash(session).boxTicked) << "the box shows the setting as it now is";
   EXPECT_FALSE(fs::exists(session.settingsPath)) << "nothing is saved before the splash closes";
   closeSplash(session);
   EXPECT_EQ(settingsFile(), savedAs(1, ""));
   session = fresh();
   EXPECT_EQ(startUp(session).next, StartStep::ChooseFolder) << "the next start has no splash";
+}
+
+// The known-status line of a window that has one: the verdict from the built-in table and
+// whether the file is whole, for the selected image; cleared with the fields. Synthetic images
+// never have a known dump's bytes.
+TEST_F(Commands, KnownStatusRows) {
+  const auto realistic = [this](const char* name, const char* version, uint32_t size) {
+    testfiles::writeBytes(
+        bios / name, imagegen::build(imagegen::realistic(version, {0x3200, 0x8001, 0x1100, 0x6000},
+                                                         size, imagegen::MarkerForm::A, 7)));
+  };
+  realistic("japan.bin", "0100JC20000117", 0x40000);
+  realistic("cut.bin", "0160AC20011004", 0x10000);
+  testfiles::writeBytes(bios / "bare.bin",
+                        coretest::imageWith({{0x100, "0190HC20020207"}}, 0x1000));
+  imagegen::Image tableOnly = coretest::extractable({{"RESET", 0x40}, {"ONE", 100}});
+  tableOnly.versions.clear();
+  testfiles::writeBytes(bios / "table.bin", imagegen::build(tableOnly));
+  struct Row {
+    const char* why;
+    std::function<WindowView(Session&)> command;
+    std::string status;
+    bool identified;
+  };
+  auto select = [this](const char* name) {
+    return [this, name](Session& s) { return selectBios(s, (bios / name).string()); };
+  };
+  const Row rows[] = {
+      {"the window opens: nothing to say", openMainWindow, "", false},
+      {"a whole image with a known record", select("japan.bin"),
+       "Altered: the record of ps2-0100j-20000117.bin, not its bytes\n9 entries, whole", true},
+      {"a cut image", select("cut.bin"),
+       "Altered: the record of ps2-0160a-20011004.bin, not its bytes\n9 entries, 70% held, not "
+       "whole: entries",
+       true},
+      {"a record of no known dump, no table", select("bare.bin"),
+       "Unknown: neither its bytes nor its record are known\nNo directory table", true},
+      {"Splash Disable keeps the line", toggleSplashDisabled,
+       "Unknown: neither its bytes nor its record are known\nNo directory table", true},
+      {"a table without a record: no BIOS to the panel, an image to the line", select("table.bin"),
+       "Unknown: neither its bytes nor its record are known\n2 entries, 100% held, not whole: "
+       "ROMDIR, EXTINFO",
+       false},
+      {"no image at all", select("zeros.bin"), "", false},
+      {"back to an image, then a file over 4 MiB", select("big.bin"), "", false},
+      {"a file deleted since the scan", select("gone.bin"), "", false},
+      {"an image, then Refresh clears the line",
+       [&](Session& s) {
+         selectBios(s, (bios / "japan.bin").string());
+         return refresh(s);
+       },
+       "", false},
+  };
+  session.settings.biosDir = biosDir;
+  session.showsKnownStatus = true;
+  for (const Row& row : rows) {
+    const WindowView view = row.command(session);
+    EXPECT_EQ(view.knownStatus, row.status) << row.why;
+    EXPECT_EQ(view.decomposeEnabled, row.identified) << row.why;
+  }
+
+  // A window without the line says nothing there; the fields and boxes are the same either
+  // way, whichever read they come from.
+  for (const char* name : {"japan.bin", "cut.bin", "bare.bin", "table.bin", "good.bin", "zeros.bin",
+                           "big.bin", "gone.bin"}) {
+    const std::string path = (bios / name).string();
+    const Selection plain = selectImage(path), withStatus = selectImage(path, true);
+    EXPECT_EQ(plain.knownStatus, "") << name;
+    EXPECT_EQ(withStatus.identified, plain.identified) << name;
+    EXPECT_EQ(fieldsOf(withStatus.info), fieldsOf(plain.info)) << name;
+    EXPECT_EQ(withStatus.error, plain.error) << name;
+  }
+  EXPECT_EQ(selectImage(bios.str(), true).error, "Error 3: BIOS file deleted?")
+      << "a folder is no file to open";
 }
 
 TEST_F(Commands, SelectionTextsAndPanelLabels) {

@@ -140,12 +140,59 @@ TEST_F(Decompose, ExtractorBesideTheProgram) {
   EXPECT_EQ(testfiles::listFolder(work.path), (std::set<std::string>{imageName}));
 }
 
-TEST_F(Decompose, TheImagesOwnFolderCannotHoldAFolderOfItsName) {
+// Anything but a real folder under the folder's name is refused with its own box, and left as
+// it is: nothing is copied, run, deleted or written through a link.
+TEST_F(Decompose, SomethingElseUnderTheFoldersName) {
+  const std::string notice = "Error 9: Cannot make folder " + imageName +
+                             "!\n\nA file or link of that name is in the way.";
+  TempDir elsewhere{"elsewhere"};
+  struct Case {
+    const char* why;
+    std::function<bool()> put;  // false: this system cannot make it
+  };
+  const Case cases[] = {
+      {"a file",
+       [&] {
+         testfiles::writeText(folder, "the user's file");
+         return true;
+       }},
+      {"a link to a folder",
+       [&] {
+         std::error_code error;
+         fs::create_directory_symlink(elsewhere.path, folder, error);
+         return !error;
+       }},
+      {"a link that leads nowhere",
+       [&] {
+         std::error_code error;
+         fs::create_symlink(work / "nowhere", folder, error);
+         return !error;
+       }},
+  };
+  placeExtractor(work.path);
+  for (const Case& c : cases) {
+    fs::remove(folder);
+    if (!c.put()) {
+      std::printf("[ note ] row not run on this system (no links): %s\n", c.why);
+      continue;
+    }
+    const auto before = testfiles::snapshot(work.path);
+    const fs::file_type kind = fs::symlink_status(folder).type();
+    const DecomposeResult result = run(work.path);
+    EXPECT_EQ(result.outcome, DecomposeOutcome::NameTaken) << c.why;
+    EXPECT_EQ(fs::symlink_status(folder).type(), kind) << c.why << ": still there as it was";
+    EXPECT_EQ(decomposeNotice(result), notice) << c.why;
+    EXPECT_EQ(testfiles::snapshot(work.path), before) << c.why << ": nothing changed";
+    EXPECT_TRUE(testfiles::listFolder(elsewhere.path).empty()) << c.why << ": nothing through it";
+    EXPECT_FALSE(fs::exists(work / "nowhere")) << c.why << ": nothing made where it leads";
+  }
+  fs::remove(folder);
+
+  // The image's own folder as the current one: the image itself has the folder's name.
   placeExtractor(bios.path);
   const auto before = testfiles::snapshot(bios.path);
-  const DecomposeResult result = run(bios.path);  // a file of the folder's name is there
-  EXPECT_EQ(result.outcome, DecomposeOutcome::CannotUseFolder);
-  EXPECT_EQ(decomposeNotice(result), "Error 6: Cannot use folder " + imageName + "!");
+  const DecomposeResult result = run(bios.path);
+  EXPECT_EQ(decomposeNotice(result), notice);
   EXPECT_EQ(testfiles::snapshot(bios.path), before) << "nothing copied, run or deleted";
 }
 

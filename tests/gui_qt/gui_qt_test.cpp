@@ -679,7 +679,7 @@ void GuiQt::findDuplicates() {
 
   // Each pair is reported in both orders, the first in the order of the folder scan.
   QStringList identical;
-  for (const std::string& path : ::session.biosPaths) {
+  for (const std::string& path : biosPathsOf(::session)) {
     const QString name = qText(fs::path(path).filename().string());
     if (name == "a.bin" || name == "b.bin") identical << name;
   }
@@ -746,7 +746,8 @@ void GuiQt::decompose() {
          fs::remove_all(out);
          testfiles::writeText(out, "a file of the user");
        },
-       "Error 6: Cannot use folder japan.bin!", "a file has the folder's name"},
+       "Error 9: Cannot make folder japan.bin!\n\nA file or link of that name is in the way.",
+       "a file has the folder's name"},
       {[] { fs::remove(root() / platform::extractorName); },
        "Error 5: " + std::string(platform::extractorName) + " not found!", "no extractor"},
   };
@@ -820,38 +821,22 @@ void GuiQt::aboutWindow() {
 }
 
 void GuiQt::knownStatusLine() {
-  // Below the panel, for the selected image: the verdict from the built-in table and whether
-  // the file is whole. Synthetic images never have a known dump's bytes.
+  // The line below the panel shows the known status the core gives for the selection (its
+  // texts are the headless tests' business) and is emptied with the panel.
   writeImage(biosFolder() / "japan.bin", image("0100JC20000117", 0x40000));
-  writeImage(biosFolder() / "cut.bin", image("0160AC20011004", 0x10000));
-  imagegen::Image recordOnly;
-  recordOnly.terminator = false;
-  recordOnly.versions = {{0x100, "0190HC20020207"}};
-  recordOnly.imageSize = 0x1000;
-  writeImage(biosFolder() / "bare.bin", recordOnly);
-  const struct {
-    const char* file;
-    const char* status;
-  } rows[] = {
-      {"japan.bin",
-       "Altered: the record of ps2-0100j-20000117.bin, not its bytes\n9 entries, whole"},
-      {"cut.bin",
-       "Altered: the record of ps2-0160a-20011004.bin, not its bytes\n9 entries, 70% "
-       "held, not whole: entries"},
-      {"bare.bin", "Unknown: neither its bytes nor its record are known\nNo directory table"},
-  };
   OpenWindow window;
   startOn(window, biosFolder());
   auto* status = window->findChild<QLabel*>("knownStatus");
   QVERIFY(status != nullptr);
   QCOMPARE(status->text(), QString());
-  for (const auto& row : rows) {
-    clickItem(window, row.file);
-    QCOMPARE(status->text(), QString(row.status));
-  }
-  // The panel's own texts are as they were.
+  clickItem(window, "japan.bin");
+  QVERIFY(!::session.knownStatus.empty());
+  QCOMPARE(status->text(), qText(::session.knownStatus));
+  QVERIFY2(status->text().contains('\n'), "the verdict and the structure on lines of their own");
   QCOMPARE(fieldTexts(window),
-           QStringList({"01.90", "UNKNOWN", "CONSOLE", "2002", "02", "07", "4096", "0%"}));
+           QStringList({"01.00", "JAPAN  ", "CONSOLE", "2000", "01", "17", "262144", "6%"}));
+  choose(window, "&Edit", "&Refresh");
+  QCOMPARE(status->text(), QString());
 }
 
 QTEST_MAIN(GuiQt)

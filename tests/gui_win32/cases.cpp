@@ -674,13 +674,30 @@ void decompose(const Env& env) {
   MoveFileA(joinPath(folder.root, "tarvex.away").c_str(),
             joinPath(folder.root, "tarvex.exe").c_str());
 
-  // A file where the folder should go: Error 6, and the file is left alone.
-  writeText(joinPath(folder.root, devkit.name), "mine");
+  // A file where the folder should go: Error 9, and the file is left alone.
+  const std::string devkitOut = joinPath(folder.root, devkit.name);
+  const std::string inTheWay = std::string("Error 9: Cannot make folder ") + devkit.name +
+                               "!\n\nA file or link of that name is in the way.";
+  writeText(devkitOut, "mine");
   postCommand(main, IDM_DECOMPOSE);
   const Notice blocked = answerNotice(program);
-  expectText(blocked.text, std::string("Error 6: Cannot use folder ") + devkit.name + "!",
-             "Decompose onto a file of the folder's name");
-  expectText(readText(joinPath(folder.root, devkit.name)), "mine", "the user's file is untouched");
+  expectText(blocked.text, inTheWay, "Decompose onto a file of the folder's name");
+  expect(blocked.owner == main, "the Error 9 box belongs to the main window");
+  expectText(readText(devkitOut), "mine", "the user's file is untouched");
+
+  // A link to another folder where the folder should go (Wine shows a Unix link as a reparse
+  // point): Error 9, and nothing is written through it.
+  const std::string elsewhere = joinPath(folder.root, "elsewhere");
+  CreateDirectoryA(elsewhere.c_str(), nullptr);
+  DeleteFileA(devkitOut.c_str());
+  if (expect(makeUnixLink(elsewhere, devkitOut), "a link of the folder's name is made")) {
+    postCommand(main, IDM_DECOMPOSE);
+    const Notice linked = answerNotice(program);
+    expectText(linked.text, inTheWay, "Decompose onto a link of the folder's name");
+    expect(std::filesystem::is_empty(elsewhere), "nothing is written where the link leads");
+    expect(folderExists(devkitOut), "the link is left as it was");
+    expect(removeUnixTree(devkitOut), "the link is removed after the case");
+  }
 
   // An image whose table is gone: the extractor fails, a box says so, and the folder this run
   // made and left empty is removed.

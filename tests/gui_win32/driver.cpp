@@ -115,6 +115,49 @@ bool folderExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+// "Z:\a\b" as the Unix path "/a/b".
+std::string unixPath(const std::string& path) {
+  std::string out = path.substr(2);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+// Runs one of the system's own programs on paths of drive Z: and waits until `done`: Wine
+// starts a Linux program like a Windows one, but its handle cannot be waited on.
+bool runUnix(const std::string& program, const std::string& words,
+             const std::function<bool()>& done) {
+  std::string commandLine = program + " " + words;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  if (!CreateProcessA(dosPath(program).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return waitUntil(done);
+}
+
+bool isThere(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+bool makeUnixLink(const std::string& target, const std::string& link) {
+  if (target.rfind("Z:\\", 0) != 0 || link.rfind("Z:\\", 0) != 0) return false;
+  return runUnix("/bin/ln", "-s \"" + unixPath(target) + "\" \"" + unixPath(link) + "\"",
+                 [&] { return isThere(link); });
+}
+
+bool removeUnixTree(const std::string& path) {
+  if (path.rfind("Z:\\", 0) != 0) return false;
+  return runUnix("/bin/rm", "-rf \"" + unixPath(path) + "\"", [&] { return !isThere(path); });
+}
+
 std::vector<std::string> discoveryOrder(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
@@ -132,8 +175,11 @@ CaseFolder prepareCase(const std::string& workRoot, const std::string& name,
   CaseFolder folder;
   folder.root = joinPath(dosPath(workRoot), name);
   folder.bios = joinPath(folder.root, "bios");
-  std::error_code ignored;
-  std::filesystem::remove_all(folder.root, ignored);
+  std::error_code failed;
+  std::filesystem::remove_all(folder.root, failed);
+  // What a Windows program cannot remove under Wine, a Unix link left by a failed run, goes
+  // with the system's own rm.
+  if (failed) removeUnixTree(folder.root);
   std::filesystem::create_directories(folder.bios);
   std::filesystem::copy_file(dosPath(corvaneExe), joinPath(folder.root, "corvane.exe"));
   std::filesystem::copy_file(dosPath(tarvexExe), joinPath(folder.root, "tarvex.exe"));

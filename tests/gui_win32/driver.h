@@ -28,6 +28,13 @@ bool writeText(const std::string& path, const std::string& text);
 std::string readText(const std::string& path);
 bool fileExists(const std::string& path);
 bool folderExists(const std::string& path);
+// Makes `link`, a path of drive Z:, a Unix symbolic link to the folder `target` (also on Z:),
+// with the system's own ln: Windows programs under Wine cannot make one themselves. False when
+// no link appears.
+bool makeUnixLink(const std::string& target, const std::string& link);
+// Removes `path` on drive Z: and all under it, links included, with the system's own rm:
+// Windows programs under Wine cannot remove a Unix link to a folder.
+bool removeUnixTree(const std::string& path);
 // Names in `folder` matching "*.bin", in the order the platform's search returns them.
 std::vector<std::string> discoveryOrder(const std::string& folder);
 

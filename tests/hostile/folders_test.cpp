@@ -205,7 +205,7 @@ TEST(HostileFolders, PathsWithBlanksAndCharactersOutsideAscii) {
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{name, twin})) << row.why;
     const std::string path = session.settings.biosDir + name;
-    const std::vector<std::string>& biosPaths = session.biosPaths;
+    const std::vector<std::string> biosPaths = biosPathsOf(session);
     EXPECT_NE(std::find(biosPaths.begin(), biosPaths.end(), path), biosPaths.end()) << row.why;
     const Selection s = selectImage(path);
     EXPECT_TRUE(s.identified) << row.why << ": " << s.error;

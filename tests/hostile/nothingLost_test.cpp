@@ -104,7 +104,7 @@ TEST(HostileNothingLost, Decompose) {
       {"a file of the folder's name is in the current folder",
        usual,
        [](const Folders& f) { seed(f.current, "the current folder", {imageName}); },
-       DecomposeOutcome::CannotUseFolder,
+       DecomposeOutcome::NameTaken,
        {}},
       {"the image's entries are named like the files around it",
        {{"RESET", 0x40}, {"set.ini", 9}, {"SCPH-1.bin", 11}, {"notes.txt", 12}},

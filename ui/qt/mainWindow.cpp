@@ -15,7 +15,6 @@
 
 #include "qtWindows.h"
 #include "shell.h"
-#include "ui/knownWording.h"
 #include "ui/texts.h"
 
 namespace {
@@ -104,7 +103,6 @@ MainWindow::MainWindow() {
   QMenu* edit = menuBar()->addMenu(qText(texts::editMenu));
   splashDisableAction = edit->addAction(qText(texts::splashDisableItem));
   splashDisableAction->setCheckable(true);
-  splashDisableAction->setChecked(session.settings.splashDisabled != 0);
   connect(splashDisableAction, &QAction::triggered, this, &MainWindow::onSplashDisable);
   edit->addSeparator();
   connect(edit->addAction(qText(texts::refreshItem)), &QAction::triggered, this,
@@ -127,11 +125,9 @@ std::string MainWindow::selectedPath() const {
 }
 
 void MainWindow::showView(const WindowView& view) {
-  if (view.listChanged) {
-    showBiosList(view.rows);
-    knownStatus->clear();
-  }
+  if (view.listChanged) showBiosList(view.rows);
   showBiosInfo(view.fields);
+  knownStatus->setText(qText(view.knownStatus));
   decomposeAction->setEnabled(view.decomposeEnabled);
   splashDisableAction->setChecked(view.splashChecked);
   showNotices(this, view.notices);
@@ -141,7 +137,6 @@ void MainWindow::onSelectionChanged() {
   const std::string path = selectedPath();
   if (path.empty()) return;
   showView(selectBios(session, path));
-  knownStatus->setText(qText(knownStatusOf(path)));
 }
 
 void MainWindow::onSetBiosDir() {

@@ -19,8 +19,8 @@ class MainWindow : public QMainWindow {
  public:
   MainWindow();
 
-  // Shows what a command returned: the list when it changed, the eight fields, the menu's
-  // states, then the boxes in order.
+  // Shows what a command returned: the list when it changed, the eight fields, the known-status
+  // line, the menu's states, then the boxes in order.
   void showView(const WindowView& view);
 
  private:

@@ -64,8 +64,9 @@ SplashWindow::SplashWindow() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindow
   auto* link = new SiteLink(qText(texts::siteLinkText), this);
   row->addWidget(link);
   row->addStretch(1);
+  const SplashView shown = openSplash(session);
   auto* disable = new QCheckBox(qText(texts::splashDisableText), this);
-  disable->setChecked(session.settings.splashDisabled != 0);
+  disable->setChecked(shown.boxTicked);
   row->addWidget(disable);
   layout->addLayout(row);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -74,12 +75,12 @@ SplashWindow::SplashWindow() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindow
           [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(texts::siteAddress))); });
   // Each click flips the setting; it is saved when the splash closes.
   connect(disable, &QCheckBox::clicked, this,
-          [disable] { disable->setChecked(toggleSplashOnSplash(session)); });
+          [disable] { disable->setChecked(toggleSplashOnSplash(session).boxTicked); });
 
   auto* timer = new QTimer(this);
   timer->setObjectName("splashTimer");
   timer->setSingleShot(true);
-  timer->setInterval(splashMilliseconds);
+  timer->setInterval(shown.closeAfterMilliseconds);
   // The settings are saved before the window goes; the start-up goes on with the answer.
   connect(timer, &QTimer::timeout, this, [this] {
     next = closeSplash(session);

@@ -15,6 +15,7 @@ QMainWindow* startCorvane() {
   initResources();
   QApplication::setWindowIcon(QIcon(":/corvane/corvane.ico"));
   session = programSession();
+  session.showsKnownStatus = true;  // the line below the panel
   StartView step = startUp(session);
   for (;;) {
     showNotices(nullptr, step.notices);

@@ -14,15 +14,16 @@ HWND hSiteLink;
 HFONT siteLinkFont;
 
 void onSplashInit(HWND window) {
+  const SplashView shown = openSplash(session);
   SendMessageA(GetDlgItem(window, IDC_SPLASH_DISABLE), BM_SETCHECK,
-               session.settings.splashDisabled ? BST_CHECKED : BST_UNCHECKED, 0);
+               shown.boxTicked ? BST_CHECKED : BST_UNCHECKED, 0);
   hSiteLink = CreateWindowExA(0, "static", texts::siteLinkText, WS_CHILD | WS_VISIBLE | SS_NOTIFY,
                               12, 216, 125, 14, window, nullptr, hInst, nullptr);
   siteLinkFont =
       CreateFontA(14, 0, 0, 0, FW_LIGHT, FALSE, TRUE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Terminal");
   SendMessageA(hSiteLink, WM_SETFONT, reinterpret_cast<WPARAM>(siteLinkFont), FALSE);
-  SetTimer(window, IDT_SPLASH, splashMilliseconds, nullptr);
+  SetTimer(window, IDT_SPLASH, shown.closeAfterMilliseconds, nullptr);
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ INT_PTR CALLBACK splashDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         ShellExecuteA(nullptr, "open", texts::siteAddress, nullptr, nullptr, SW_HIDE);
       else if (LOWORD(wParam) == IDC_SPLASH_DISABLE)
         SendMessageA(GetDlgItem(window, IDC_SPLASH_DISABLE), BM_SETCHECK,
-                     toggleSplashOnSplash(session) ? BST_CHECKED : BST_UNCHECKED, 0);
+                     toggleSplashOnSplash(session).boxTicked ? BST_CHECKED : BST_UNCHECKED, 0);
       break;
     case WM_TIMER:
       // The settings are saved before the window goes; the start-up goes on with the answer.
