@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "analysis/image.h"
 #include "analysis/imageFile.h"
@@ -28,8 +31,13 @@ std::string hexOf(const uint8_t* bytes, size_t count) {
   return out;
 }
 
+void lowerInPlace(std::string& text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
 std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  lowerInPlace(text);
   return text;
 }
 
@@ -41,7 +49,7 @@ std::string trimmed(const std::string& text) {
 
 bool isHex(const std::string& text, size_t length) {
   return text.size() == length && std::all_of(text.begin(), text.end(), [](char c) {
-           return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
          });
 }
 
@@ -82,9 +90,9 @@ bool isPlainText(const std::string& text) {
 
 // Checks and normalises the hash and size fields of a row; the name of the first bad field.
 std::optional<std::string> settle(KnownDump& dump, const std::string& sizeText) {
-  dump.sha1 = lower(dump.sha1);
-  dump.md5 = lower(dump.md5);
-  dump.crc32 = lower(dump.crc32);
+  lowerInPlace(dump.sha1);
+  lowerInPlace(dump.md5);
+  lowerInPlace(dump.crc32);
   if (!dump.sha1.empty() && !isHex(dump.sha1, 40)) return "sha1";
   if (!dump.md5.empty() && !isHex(dump.md5, 32)) return "md5";
   if (!dump.crc32.empty() && !isHex(dump.crc32, 8)) return "crc32";
@@ -133,10 +141,57 @@ bool namesPs2(const std::string& text) {
   return false;
 }
 
+size_t keyOf(const std::string& key) { return std::hash<std::string_view>{}(key); }
+
+constexpr size_t freeSlot = SIZE_MAX;
+
+void placeInIndex(std::vector<std::pair<size_t, size_t>>& slots, size_t hash, size_t row) {
+  const size_t mask = slots.size() - 1;
+  size_t at = hash & mask;
+  while (slots[at].second != freeSlot) at = (at + 1) & mask;
+  slots[at] = {hash, row};
+}
+
+// Room for `rows` entries in all, at most half the slots used.
+void reserveIndex(KnownIndex& index, size_t rows) {
+  size_t size = 16;
+  while (size < 2 * rows) size *= 2;
+  if (size <= index.entries.size()) return;
+  std::vector<std::pair<size_t, size_t>> slots(size, {0, freeSlot});
+  for (const auto& slot : index.entries)
+    if (slot.second != freeSlot) placeInIndex(slots, slot.first, slot.second);
+  index.entries.swap(slots);
+}
+
+void addToIndex(KnownIndex& index, const std::string& key, size_t row) {
+  reserveIndex(index, index.used + 1);
+  placeInIndex(index.entries, keyOf(key), row);
+  ++index.used;
+}
+
+// The first row whose `field` is `key`, or the number of rows.
+size_t findRow(const KnownTable& table, const KnownIndex& index, std::string KnownDump::*field,
+               const std::string& key) {
+  size_t first = table.dumps.size();
+  if (index.entries.empty()) return first;
+  const size_t hash = keyOf(key), mask = index.entries.size() - 1;
+  for (size_t at = hash & mask; index.entries[at].second != freeSlot; at = (at + 1) & mask) {
+    const auto& [h, row] = index.entries[at];
+    if (h == hash && row < first && table.dumps[row].*field == key) first = row;
+  }
+  return first;
+}
+
+bool nameTaken(const KnownTable& table, const std::string& name) {
+  return findRow(table, table.byName, &KnownDump::name, name) < table.dumps.size();
+}
+
 bool builtinHolds(const KnownDump& dump) {
   const KnownTable& builtin = builtinTable();
-  return (!dump.sha1.empty() && builtin.bySha1.count(dump.sha1)) ||
-         (!dump.md5.empty() && builtin.byMd5.count(dump.md5));
+  const size_t rows = builtin.dumps.size();
+  return (!dump.sha1.empty() &&
+          findRow(builtin, builtin.bySha1, &KnownDump::sha1, dump.sha1) < rows) ||
+         (!dump.md5.empty() && findRow(builtin, builtin.byMd5, &KnownDump::md5, dump.md5) < rows);
 }
 
 // Whether a DAT row is a PS2 boot-ROM row; `context` is what it stands under (its game's name
@@ -148,24 +203,28 @@ bool isPs2Row(const KnownDump& dump, const std::string& context) {
   return ps2Size && (namesPs2(dump.name) || namesPs2(context));
 }
 
-// `name` with " (n)" before the extension of its last part.
-std::string withSuffix(const std::string& name, unsigned n) {
+// Where " (n)" goes in `name`: before the extension of its last part.
+size_t suffixAt(const std::string& name) {
   const size_t part = name.find_last_of("/\\");
-  size_t dot = name.rfind('.');
-  if (dot == std::string::npos || (part != std::string::npos && dot < part) ||
-      dot == (part == std::string::npos ? 0 : part + 1))
-    dot = name.size();
-  return name.substr(0, dot) + " (" + std::to_string(n) + ")" + name.substr(dot);
+  const size_t start = part == std::string::npos ? 0 : part + 1;
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot <= start ? name.size() : dot;
 }
 
 // `name`, or the first "name (n)" no row holds; each name remembers where to go on, so that
 // many rows of one name cost no more than as many of distinct names.
 std::string uniqueName(KnownTable& table, const std::string& name) {
-  if (!table.names.count(name)) return name;
+  if (!nameTaken(table, name)) return name;
   unsigned& n = table.nextSuffix[name];
   if (n < 2) n = 2;
-  while (table.names.count(withSuffix(name, n))) ++n;
-  return withSuffix(name, n++);
+  const size_t at = suffixAt(name);
+  std::string candidate;
+  do {
+    candidate.assign(name, 0, at);
+    candidate += " (" + std::to_string(n++) + ")";
+    candidate.append(name, at);
+  } while (nameTaken(table, candidate));
+  return candidate;
 }
 
 std::string labelOf(const KnownDump& dump) {
@@ -174,9 +233,9 @@ std::string labelOf(const KnownDump& dump) {
 
 void indexRow(KnownTable& table, size_t at) {
   const KnownDump& dump = table.dumps[at];
-  if (!dump.sha1.empty()) table.bySha1.emplace(dump.sha1, at);
-  if (!dump.md5.empty()) table.byMd5.emplace(dump.md5, at);
-  if (!dump.name.empty()) table.names.insert(dump.name);
+  if (!dump.sha1.empty()) addToIndex(table.bySha1, dump.sha1, at);
+  if (!dump.md5.empty()) addToIndex(table.byMd5, dump.md5, at);
+  if (!dump.name.empty()) addToIndex(table.byName, dump.name, at);
 }
 
 // Folds `dump` into `into`, the row of the same bytes; a warning for each value they disagree on.
@@ -191,7 +250,8 @@ void merge(KnownDump& into, const KnownDump& dump, const std::string& origin, in
   if (!into.md5.empty() && !dump.md5.empty() && into.md5 != dump.md5) warn(ListProblem::Md5Differs);
   if (!into.name.empty() && !dump.name.empty()) {
     const std::string part = fileNamePart(dump.name);
-    if (part != fileNamePart(into.name) && part != fileNamePart(into.listedName))
+    if (part != fileNamePart(into.name) &&
+        (into.listedName.empty() || part != fileNamePart(into.listedName)))
       warn(ListProblem::NameDiffers);
   }
   if (!into.size) into.size = dump.size;
@@ -225,35 +285,39 @@ void addRow(KnownTable& table, KnownDump dump, const std::string& sizeText,
   for (; table.indexed < table.dumps.size(); ++table.indexed) indexRow(table, table.indexed);
   size_t same = table.dumps.size();
   if (!dump.sha1.empty()) {
-    const auto found = table.bySha1.find(dump.sha1);
-    if (found != table.bySha1.end()) same = found->second;
+    same = findRow(table, table.bySha1, &KnownDump::sha1, dump.sha1);
   }
   if (same == table.dumps.size() && !dump.md5.empty()) {
-    const auto found = table.byMd5.find(dump.md5);
-    if (found != table.byMd5.end()) {
-      const KnownDump& other = table.dumps[found->second];
+    const size_t found = findRow(table, table.byMd5, &KnownDump::md5, dump.md5);
+    if (found < table.dumps.size()) {
+      const KnownDump& other = table.dumps[found];
       if (!other.sha1.empty() && !dump.sha1.empty())  // then they are not the same bytes
         errors.push_back({origin, line, ListProblem::Sha1Differs, labelOf(other)});
       else
-        same = found->second;
+        same = found;
     }
   }
   if (same < table.dumps.size()) {
     KnownDump& into = table.dumps[same];
     const bool hadSha1 = !into.sha1.empty(), hadMd5 = !into.md5.empty();
     merge(into, dump, origin, line, errors);
-    if (!hadSha1 && !into.sha1.empty()) table.bySha1.emplace(into.sha1, same);
-    if (!hadMd5 && !into.md5.empty()) table.byMd5.emplace(into.md5, same);
+    if (!hadSha1 && !into.sha1.empty()) addToIndex(table.bySha1, into.sha1, same);
+    if (!hadMd5 && !into.md5.empty()) addToIndex(table.byMd5, into.md5, same);
     if (into.name.empty() && !dump.name.empty()) {  // a name only a later list gives
-      into.listedName = dump.name;
       into.name = uniqueName(table, dump.name);
-      table.names.insert(into.name);
+      if (into.name != dump.name) into.listedName = dump.name;
+      addToIndex(table.byName, into.name, same);
     }
     return;
   }
   dump.origin = origin;
-  dump.listedName = dump.name;
-  if (!dump.name.empty()) dump.name = uniqueName(table, dump.name);
+  if (!dump.name.empty()) {
+    std::string unique = uniqueName(table, dump.name);
+    if (unique != dump.name) {
+      dump.listedName = std::move(dump.name);
+      dump.name = std::move(unique);
+    }
+  }
   table.dumps.push_back(std::move(dump));
   indexRow(table, table.dumps.size() - 1);
   table.indexed = table.dumps.size();
@@ -317,7 +381,7 @@ bool isListName(const std::string& name) {
   size_t start = 0;
   while (true) {
     const size_t end = std::min(name.find_first_of("/\\", start), name.size());
-    const std::string part = name.substr(start, end - start);
+    const std::string_view part = std::string_view(name).substr(start, end - start);
     if (part.empty() || part == "." || part == "..") return false;
     if (end == name.size()) return true;
     start = end + 1;
@@ -566,19 +630,24 @@ enum class Record { Row, Empty, BadQuotes, End };
 
 // One CSV record from `at` on: quoted fields may hold commas, quotes and line breaks; `line`
 // counts the line breaks read.
-Record readRecord(const std::string& text, size_t& at, int& line,
-                  std::vector<std::string>& fields) {
-  fields.assign(1, std::string());
+// The fields' strings are kept from record to record, so that a long list costs no allocations
+// but those of the rows it adds.
+Record readRecord(const std::string& text, size_t& at, int& line, std::vector<std::string>& fields,
+                  size_t& count) {
+  count = 1;
+  if (fields.empty()) fields.emplace_back();
+  fields[0].clear();
   if (at >= text.size()) return Record::End;
   bool quoted = false, any = false;
   while (at < text.size()) {
     const char c = text[at++];
+    std::string& field = fields[count - 1];
     if (quoted) {
       if (c != '"') {
         if (c == '\n') ++line;
-        fields.back() += c;
+        field += c;
       } else if (at < text.size() && text[at] == '"') {
-        fields.back() += text[at++];
+        field += text[at++];
       } else {
         quoted = false;
       }
@@ -590,12 +659,21 @@ Record readRecord(const std::string& text, size_t& at, int& line,
     }
     if (c == '\r' && (at == text.size() || text[at] == '\n')) continue;
     any = true;
-    if (c == '"' && fields.back().empty())
+    if (c == '"' && field.empty()) {
       quoted = true;
-    else if (c == ',')
-      fields.emplace_back();
-    else
-      fields.back() += c;
+    } else if (c == ',') {
+      if (fields.size() == count) fields.emplace_back();
+      fields[count++].clear();
+    } else {
+      // The plain run up to the next comma, quote or line break at once.
+      size_t end = at;
+      while (end < text.size() && text[end] != ',' && text[end] != '"' && text[end] != '\r' &&
+             text[end] != '\n')
+        ++end;
+      field += c;
+      field.append(text, at, end - at);
+      at = end;
+    }
   }
   if (quoted) return Record::BadQuotes;
   return any ? Record::Row : Record::Empty;
@@ -620,7 +698,8 @@ std::vector<ListError> addKnownCsv(KnownTable& table, const std::string& text,
     ++line;
   }
   const int headerLine = line;
-  if (readRecord(text, at, line, fields) != Record::Row) {
+  size_t count = 0;
+  if (readRecord(text, at, line, fields, count) != Record::Row) {
     errors.push_back({origin, headerLine, ListProblem::BadHeader, ""});
     return errors;
   }
@@ -630,7 +709,7 @@ std::vector<ListError> addKnownCsv(KnownTable& table, const std::string& text,
   constexpr size_t known = sizeof names / sizeof names[0];
   int column[known];
   std::fill(column, column + known, -1);
-  for (size_t f = 0; f < fields.size(); ++f) {
+  for (size_t f = 0; f < count; ++f) {
     const std::string name = lower(trimmed(fields[f]));
     for (size_t k = 0; k < known; ++k) {
       if (name != names[k]) continue;
@@ -645,17 +724,22 @@ std::vector<ListError> addKnownCsv(KnownTable& table, const std::string& text,
     errors.push_back({origin, headerLine, ListProblem::BadHeader, ""});
     return errors;
   }
-  const size_t columns = fields.size();
+  const size_t columns = count;
+  const size_t rows = static_cast<size_t>(
+      std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'));
+  table.dumps.reserve(table.dumps.size() + rows + 1);
+  reserveIndex(table.bySha1, table.bySha1.used + rows + 1);
+  reserveIndex(table.byName, table.byName.used + rows + 1);
   while (true) {
     const int start = line;
-    const Record record = readRecord(text, at, line, fields);
+    const Record record = readRecord(text, at, line, fields, count);
     if (record == Record::End) break;
     if (record == Record::Empty) continue;
     if (record == Record::BadQuotes) {
       errors.push_back({origin, start, ListProblem::BadQuotes, ""});
       break;  // the open quote took the rest of the text
     }
-    if (fields.size() != columns) {
+    if (count != columns) {
       errors.push_back({origin, start, ListProblem::ColumnCount, ""});
       continue;
     }
@@ -711,14 +795,14 @@ KnownTable loadKnownTable(const std::vector<std::string>& paths, std::vector<Lis
 
 namespace {
 
-// The rows a verdict keeps: one per canonical name (rows without one, one per hashes).
+// The rows a verdict keeps: one per canonical name (rows without one, one per hashes). The
+// names are those of the table, which outlives the verdict's making.
 struct Seen {
-  std::unordered_set<std::string> keys;
+  std::unordered_set<std::string_view> names;
+  std::unordered_set<std::string> hashes;
   bool first(const KnownDump& dump) {
-    return keys
-        .insert(!dump.name.empty() ? "n" + dump.name
-                                   : "h" + dump.sha1 + "/" + dump.md5 + "/" + dump.crc32)
-        .second;
+    if (!dump.name.empty()) return names.insert(dump.name).second;
+    return hashes.insert(dump.sha1 + "/" + dump.md5 + "/" + dump.crc32).second;
   }
 };
 

@@ -25,7 +25,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "analysis/imageScan.h"
@@ -36,7 +35,7 @@ struct KnownDump {
   // The canonical file name, unique in its table; may hold folder parts ("pcsx2/bios/x.bin",
   // see fileNamePart); empty when no list gives one.
   std::string name;
-  std::string listedName;  // the name as its list gave it, before any suffix
+  std::string listedName;  // the name as its list gave it, when a suffix was added; else empty
   std::string romver;      // the 14 characters of its version record, or empty
   std::vector<std::string> models;
   std::string kind;    // "console", "devkit", "arcade", "other", or empty
@@ -44,12 +43,18 @@ struct KnownDump {
   bool ps2 = false;    // a PS2 boot-ROM row (see above)
 };
 
+// Row numbers by a hash of a key (SHA-1, MD5, name), the rows telling keys of one hash apart:
+// one flat array probed in line, so that a look-up costs one cache miss, not a node's several.
+struct KnownIndex {
+  std::vector<std::pair<size_t, size_t>> entries;  // (hash, row); row SIZE_MAX when free
+  size_t used = 0;
+};
+
 struct KnownTable {
   std::vector<KnownDump> dumps;  // built-in rows first, then each list's in the order given
   // Kept by the readers so that loading grows with the rows, never with their square. Rows
   // pushed by hand are taken in on the next row a reader adds.
-  std::unordered_map<std::string, size_t> bySha1, byMd5;
-  std::unordered_set<std::string> names;
+  KnownIndex bySha1, byMd5, byName;
   std::unordered_map<std::string, unsigned> nextSuffix;  // name -> the next " (N)" to try
   size_t indexed = 0;
 };

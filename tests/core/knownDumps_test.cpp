@@ -426,7 +426,7 @@ TEST(KnownTable, CanonicalNamesAreUnique) {
   for (const KnownDump& d : builtinTable().dumps) {
     EXPECT_TRUE(d.ps2) << d.name;
     EXPECT_TRUE(d.name.empty() || names.insert(d.name).second) << d.name;
-    plain += d.listedName == "ps2-0190h-20030623.bin";
+    plain += (d.listedName.empty() ? d.name : d.listedName) == "ps2-0190h-20030623.bin";
   }
   EXPECT_EQ(plain, 2u);
   EXPECT_TRUE(names.count("ps2-0190h-20030623.bin"));
