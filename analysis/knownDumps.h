@@ -1,12 +1,30 @@
 // Known dumps: the built-in table of known PS2 boot-ROM images (data/known-dumps.csv, embedded
-// at build time), extra lists the user names (Logiqx XML DAT files, or CSV files with the
-// table's own header), and the verdict on one scanned image. Facts only: errors are codes with
-// the file and line, for the front ends to word.
+// at build time), extra lists the user names (Logiqx XML DATs, clrmamepro text DATs, or CSV
+// files whose header names their columns), and the verdict on one scanned image. Facts only:
+// errors and warnings are codes with the file and line, for the front ends to word.
+//
+// Lists may hold other systems' files (libretro's System.dat holds the BIOS files of about a
+// hundred systems): every row is kept for verdicts, and `ps2` tells the boot-ROM rows of a PS2
+// apart so that a list of what is missing, or a DAT of PS2 dumps, can leave the others out. A
+// row is a PS2 row when any of these holds:
+//   - it comes from a CSV list (the table's own format, made for PS2 boot ROMs);
+//   - its SHA-1 or MD5 is a built-in row's (whether or not the built-in table is loaded);
+//   - its file name implies a version record (romverFromName);
+//   - its size is unknown or one the built-in table holds (2 MiB, 4 MiB), and its name, its
+//     game's name or description, or the comment it stands under names the PS2 ("ps2",
+//     "pcsx2", "playstation 2", "playstation2", each starting a word).
+//
+// One dump, one row: rows with the same SHA-1 (or, where one lacks a SHA-1, the same MD5) are
+// merged as they load, the first list's values kept and the gaps filled from the later; a
+// value that disagrees is a warning. Canonical names are unique across the table: a row whose
+// name an earlier row of other bytes holds gets " (2)", " (3)", ... before its extension (the
+// way DAT managers tell two sets of one name apart), so a DAT has each game once.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/imageScan.h"
@@ -15,15 +33,31 @@
 struct KnownDump {
   std::string sha1, md5, crc32;  // lower-case hex; empty when the list gives none
   std::optional<uint64_t> size;
-  std::string name;    // the canonical file name the lists use; empty when none gives one
-  std::string romver;  // the 14 characters of its version record, or empty
+  // The canonical file name, unique in its table; may hold folder parts ("pcsx2/bios/x.bin",
+  // see fileNamePart); empty when no list gives one.
+  std::string name;
+  std::string listedName;  // the name as its list gave it, when a suffix was added; else empty
+  std::string romver;      // the 14 characters of its version record, or empty
   std::vector<std::string> models;
   std::string kind;    // "console", "devkit", "arcade", "other", or empty
   std::string origin;  // the list it came from: empty for the built-in table, else its path
+  bool ps2 = false;    // a PS2 boot-ROM row (see above)
+};
+
+// Row numbers by a hash of a key (SHA-1, MD5, name), the rows telling keys of one hash apart:
+// one flat array probed in line, so that a look-up costs one cache miss, not a node's several.
+struct KnownIndex {
+  std::vector<std::pair<size_t, size_t>> entries;  // (hash, row); row SIZE_MAX when free
+  size_t used = 0;
 };
 
 struct KnownTable {
   std::vector<KnownDump> dumps;  // built-in rows first, then each list's in the order given
+  // Kept by the readers so that loading grows with the rows, never with their square. Rows
+  // pushed by hand are taken in on the next row a reader adds.
+  KnownIndex bySha1, byMd5, byName;
+  std::unordered_map<std::string, unsigned> nextSuffix;  // name -> the next " (N)" to try
+  size_t indexed = 0;
 };
 
 enum class ListProblem {
@@ -31,45 +65,74 @@ enum class ListProblem {
   TooLarge,     // over MAX_KNOWN_LIST_SIZE
   BadXml,       // the XML reader stopped; detail: its own description
   NotDat,       // well-formed XML but no Logiqx "datafile"
-  BadHeader,    // a CSV whose first line is not the table's header
-  ColumnCount,  // a CSV line with more or fewer fields than the header
+  BadDat,       // a clrmamepro DAT that does not read; the line where it stopped
+  BadHeader,    // a CSV whose header names neither a sha1 nor an md5 column, or one twice
+  ColumnCount,  // a CSV row with more or fewer fields than the header
   BadQuotes,    // a CSV field whose quotes do not close
   BadField,     // a value that cannot be what its field holds; detail: the field's name
   NoHash,       // a row without SHA-1, MD5 or CRC-32
+  BadName,      // a name with NUL, control bytes or bytes not UTF-8, a ".." part, or a root
+  // Warnings: the row is kept (merged into the row of the same dump), the list loads on.
+  // detail: the canonical name (or hash) of the row it contradicts.
+  SizeDiffers,   // the same dump with another size
+  Crc32Differs,  // the same dump with another CRC-32
+  Md5Differs,    // the same SHA-1 with another MD5
+  Sha1Differs,   // the same MD5 with another SHA-1 (kept as a row of its own)
+  NameDiffers,   // the same dump under another file name
 };
 
 struct ListError {
   std::string path;
-  int line = 0;  // 1-based; 0 when the error is about the whole file
+  int line = 0;  // 1-based, where the row starts; 0 when the error is about the whole file
   ListProblem problem = ListProblem::CannotOpen;
   std::string detail;
 };
 
+// A warning leaves the row in; anything else left it (or the whole list) out.
+bool isListWarning(ListProblem problem);
+// The list could not be read at all (a shell may stop before any work).
+bool isListUnreadable(ListProblem problem);
+
 constexpr uint64_t MAX_KNOWN_LIST_SIZE = 64ull * 1024 * 1024;
+// How deep a clrmamepro DAT's blocks may nest (real ones use two levels).
+constexpr size_t MAX_DAT_NESTING = 16;
 
 // The built-in table (parsed from the embedded data on first use; safe on any thread).
 const KnownTable& builtinTable();
 
-// Adds the rows of the list at `path` to `table`; returns what was wrong with it. A CSV row
-// that is wrong is left out and the others kept; an XML file that does not read is left out
-// whole. A list never stops the others: see loadKnownTable.
+// Adds the rows of the list at `path` to `table`; returns what was wrong with it. A row that is
+// wrong is left out and the others kept; a DAT that does not read is left out whole. A list
+// never stops the others: see loadKnownTable.
 std::vector<ListError> addKnownList(KnownTable& table, const std::string& path);
 
-// The built-in table plus the lists at `paths`, each loaded whatever the others hold; every
-// error goes to `errors`.
-KnownTable loadKnownTable(const std::vector<std::string>& paths, std::vector<ListError>& errors);
+// The built-in table (unless `builtin` is false) plus the lists at `paths`, each loaded
+// whatever the others hold; every error and warning goes to `errors`.
+KnownTable loadKnownTable(const std::vector<std::string>& paths, std::vector<ListError>& errors,
+                          bool builtin = true);
 
-// Rows of CSV text in the table's format (for the built-in data and for CSV lists), and the
-// "rom" elements of a Logiqx DAT text, each row's romver from its name (romverFromName).
+// Rows of CSV text (a UTF-8 byte-order mark, then "#" comment lines, then a header naming the
+// columns sha1, md5, crc32, size, name, romver, models, kind in any order, others ignored), the
+// "rom" elements of a Logiqx XML DAT, and the "rom" blocks of a clrmamepro DAT; a DAT row's
+// romver comes from its name (romverFromName).
 std::vector<ListError> addKnownCsv(KnownTable& table, const std::string& text,
                                    const std::string& origin);
 std::vector<ListError> addKnownDat(KnownTable& table, const std::string& text,
                                    const std::string& origin);
+std::vector<ListError> addKnownClrmamepro(KnownTable& table, const std::string& text,
+                                          const std::string& origin);
 
 // The version record a list's canonical name implies: "ps2-0160a-20011004.bin" and
-// "ps2-0120jd-20000902-185015.bin" give "0160AC20011004" and "0120JD20000902"; empty for
-// names of any other form (two dates, no date).
+// "ps2-0120jd-20000902-185015.bin" give "0160AC20011004" and "0120JD20000902" (a "_alt" or
+// " (2)" before ".bin" is allowed); empty for names of any other form (two dates, no date).
 std::string romverFromName(const std::string& name);
+
+// A name a list may give: no NUL, control bytes or bytes that are not UTF-8, no part that is
+// "." or ".." or empty, no start at a root or drive ("/x", "\x", "C:x"). Folder parts are kept.
+bool isListName(const std::string& name);
+// The last part of a name ("pcsx2/bios/x.bin" gives "x.bin"), the file a rename gives.
+std::string fileNamePart(const std::string& name);
+// The length of the well-formed UTF-8 sequence at `at`, or 0 when the bytes there are none.
+size_t utf8SequenceAt(const std::string& text, size_t at);
 
 enum class KnownStatus {
   Known,    // its bytes are those of a known dump

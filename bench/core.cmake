@@ -6,6 +6,9 @@ if(benchmark_FOUND)
   add_executable(identify_bench ${CMAKE_CURRENT_LIST_DIR}/identify_bench.cpp)
   target_link_libraries(identify_bench PRIVATE analysis imagegen_lib benchmark::benchmark)
 endif()
+# A list of 400,000 known dumps that share one record and one name, loaded and judged against.
+add_executable(knownList_bench ${CMAKE_CURRENT_LIST_DIR}/knownList_bench.cpp)
+target_link_libraries(knownList_bench PRIVATE analysis imagegen_lib)
 if(benchmark_FOUND)
   # Hashing one image against one read plus its slowest hash, and against sha1sum and md5sum.
   add_executable(hashes_bench ${CMAKE_CURRENT_LIST_DIR}/hashes_bench.cpp)

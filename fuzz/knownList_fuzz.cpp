@@ -1,6 +1,6 @@
 // Fuzz target: the readers of known-dump lists over any text, as CSV and as a Logiqx DAT (the
 // platform's XML reader). Each error must name a line of the text, and each row kept must
-// hold what its fields may hold.
+// hold what its fields may hold, under a name a list may give.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +25,7 @@ void checkList(const KnownTable& table, const std::vector<ListError>& errors, in
     if (!d.md5.empty() && d.md5.size() != 32) fail("md5 length");
     if (!d.crc32.empty() && d.crc32.size() != 8) fail("crc32 length");
     if (!d.romver.empty() && d.romver.size() != VERSION_RECORD_SIZE) fail("romver length");
+    if (!isListName(d.listedName.empty() ? d.name : d.listedName)) fail("a name no list may give");
   }
 }
 

@@ -134,6 +134,20 @@ void knownListSeeds(const fs::path& folder) {
           "<rom name=\"n\" status=\"nodump\"/></game>\n</datafile>\n");
 }
 
+void clrmameproSeeds(const fs::path& folder) {
+  putText(folder, "system.dat",
+          "clrmamepro (\n\tname \"System\"\n\tversion 2026.08\n)\n\ngame (\n\tname \"System\"\n"
+          "\tcomment \"3DO\"\n\trom ( name panafz1.bin size 1048576 crc c8c8ff89 md5 "
+          "f47264dd47fe30f73ab3c010015c155b )\n\tcomment \"Sony - PlayStation 2\"\n"
+          "\trom ( name \"pcsx2/bios/ps2-0100j-20000117.bin\" size 4194304 crc b7ef81a9 md5 "
+          "acf4730ceb38ac9d8c7d8e21f2614600 sha1 aea061e6e263fdcc1c4fdbd68553ef78dae74263 )\n"
+          "\trom ( name pcsx2/bios/gone.bin size 4194304 status nodump flags ( a b ) )\n)\n");
+  putText(folder, "games.dat",
+          "game ( name \"PS2 (a)\" description x rom ( name a.bin size 2097152 crc 01234567 ) )\n"
+          "game ( name b rom ( name \"../b.bin\" crc 89abcdef ) rom ( name c.bin ) )\n"
+          "resource ( name r ( ( ( ) ) ) )\n");
+}
+
 void fileNameSeeds(const fs::path& folder) {
   const char* const names[] = {"RESET",   "ROMDIR",       "IOPBOOT.X", "ABCDEFGHIJ", "-",
                                "..",      "/etc",         "C:x",       "a\\b",       "CON",
@@ -178,6 +192,7 @@ int main(int argc, char** argv) {
   versionSeeds(out / "version");
   imageScanSeeds(out / "imageScan");
   knownListSeeds(out / "knownList");
+  clrmameproSeeds(out / "clrmamepro");
   fileNameSeeds(out / "fileName");
   profileSeeds(out / "profile");
   return 0;

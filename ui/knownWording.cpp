@@ -111,6 +111,27 @@ std::string listErrorLine(const ListError& error) {
     case ListProblem::NoHash:
       what = texts::known::listNoHashText;
       break;
+    case ListProblem::BadDat:
+      what = texts::known::listBadDatText;
+      break;
+    case ListProblem::BadName:
+      what = texts::known::listBadNameText;
+      break;
+    case ListProblem::SizeDiffers:
+      what = texts::fill(texts::known::listSizeDiffersFormat, error.detail);
+      break;
+    case ListProblem::Crc32Differs:
+      what = texts::fill(texts::known::listCrc32DiffersFormat, error.detail);
+      break;
+    case ListProblem::Md5Differs:
+      what = texts::fill(texts::known::listMd5DiffersFormat, error.detail);
+      break;
+    case ListProblem::Sha1Differs:
+      what = texts::fill(texts::known::listSha1DiffersFormat, error.detail);
+      break;
+    case ListProblem::NameDiffers:
+      what = texts::fill(texts::known::listNameDiffersFormat, error.detail);
+      break;
   }
   return error.path + (error.line > 0 ? ":" + std::to_string(error.line) : "") + ": " + what;
 }

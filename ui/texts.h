@@ -136,13 +136,21 @@ inline constexpr const char* listCannotOpenFormat = "cannot be read: %s";
 inline constexpr const char* listTooLargeText = "larger than 64 MiB";
 inline constexpr const char* listBadXmlFormat = "not well-formed XML: %s";
 inline constexpr const char* listNotDatText = "not a Logiqx datafile";
+inline constexpr const char* listBadDatText = "not a readable clrmamepro DAT";
 inline constexpr const char* listBadHeaderText =
-    "not a known-dumps list: the first line must be "
-    "\"sha1,md5,crc32,size,name,romver,models,kind,sources,note\"";
-inline constexpr const char* listColumnCountText = "not 10 fields";
+    "not a known-dumps list: the header must name a sha1 or md5 column, each column once";
+inline constexpr const char* listColumnCountText = "not as many fields as the header";
 inline constexpr const char* listBadQuotesText = "a quoted field does not end";
 inline constexpr const char* listBadFieldFormat = "bad %s";
 inline constexpr const char* listNoHashText = "no SHA-1, MD5 or CRC-32";
+inline constexpr const char* listBadNameText =
+    "not a file name: control bytes, bytes not UTF-8, a \"..\" part or a start at a root";
+// Rows kept, merged into the row of the same bytes (%s: that row's name).
+inline constexpr const char* listSizeDiffersFormat = "warning: another size for %s";
+inline constexpr const char* listCrc32DiffersFormat = "warning: another CRC-32 for %s";
+inline constexpr const char* listMd5DiffersFormat = "warning: another MD5 for %s";
+inline constexpr const char* listSha1DiffersFormat = "warning: the MD5 of %s with another SHA-1";
+inline constexpr const char* listNameDiffersFormat = "warning: another name for %s";
 }  // namespace known
 
 }  // namespace texts

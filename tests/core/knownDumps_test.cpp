@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "coreTest.h"
 #include "testFiles.h"
 
@@ -54,6 +57,10 @@ TEST(KnownTable, NamesGiveTheirRecords) {
       {"ps2-0150ad-20001228-20030520.bin", ""},  // two dates
       {"scph-30004r_bios_v6_eur_160.bin", ""},
       {"ps2-0160a-2001100.bin", ""},
+      {"ps2-0190h-20030623 (2).bin", "0190HC20030623"},  // the suffix of a second dump
+      {"ps2-0200a-20040614_alt (3).bin", "0200AC20040614"},
+      {"ps2-0190h-20030623 ().bin", ""},
+      {"ps2-0190h-20030623 (2.bin", ""},
   };
   for (const auto& [name, romver] : cases) EXPECT_EQ(romverFromName(name), romver) << name;
 }
@@ -100,7 +107,8 @@ TEST_F(Lists, EachVerdictThroughCsvAndDat) {
   v = verdictWith({datKnown});
   EXPECT_EQ(v.status, KnownStatus::Known);
   ASSERT_EQ(v.matches.size(), 1u);
-  EXPECT_EQ(v.matches[0].name, "ps2-0120e-20001213-101010.bin");
+  EXPECT_EQ(v.matches[0].name, "bios/ps2-0120e-20001213-101010.bin");  // folders kept
+  EXPECT_EQ(fileNamePart(v.matches[0].name), "ps2-0120e-20001213-101010.bin");
   EXPECT_EQ(v.matches[0].romver, "0120EC20001213");
 
   // Another image's bytes under the same record: altered, rows of its own size first.
@@ -135,7 +143,8 @@ TEST_F(Lists, BadListsSayWhereAndStopNothing) {
     std::string detail;
   };
   const std::vector<Case> cases = {
-      {"header.csv", "sha1,md5\n" + row, 1, ListProblem::BadHeader, ""},
+      {"header.csv", "name,size,crc32\n" + row, 1, ListProblem::BadHeader, ""},
+      {"twice.csv", "# a comment\nsha1,md5,SHA1\n" + row, 2, ListProblem::BadHeader, ""},
       {"columns.csv", header + row + "a,b,c\n", 3, ListProblem::ColumnCount, ""},
       {"quotes.csv", header + row + ",,,,\"a.bin,,,,,\n", 3, ListProblem::BadQuotes, ""},
       {"sha1.csv", header + "12zz,,,,a.bin,,,,,\n" + row, 2, ListProblem::BadField, "sha1"},
@@ -145,6 +154,9 @@ TEST_F(Lists, BadListsSayWhereAndStopNothing) {
       {"broken.dat", "<datafile>\n<game name=\"x\">\n<rom name=\"a\"\n</datafile>\n", 4,
        ListProblem::BadXml, ""},
       {"other.xml", "<?xml version=\"1.0\"?>\n<html/>\n", 2, ListProblem::NotDat, ""},
+      {"name.csv", header + row + ",,01234567,,../a.bin,,,,,\n", 3, ListProblem::BadName, ""},
+      {"open.dat", "game (\n name x\n rom ( name a.bin crc 01234567 )\n", 1, ListProblem::BadDat,
+       ""},
       {"rom.dat",
        "<datafile>\n<game name=\"x\">\n<rom name=\"a.bin\" crc=\"xyz\"/>\n"
        "</game>\n</datafile>\n",
@@ -161,6 +173,7 @@ TEST_F(Lists, BadListsSayWhereAndStopNothing) {
     EXPECT_EQ(errors[0].path, path);
     EXPECT_EQ(errors[0].line, c.line);
     EXPECT_EQ(errors[0].problem, c.problem);
+    EXPECT_FALSE(isListWarning(errors[0].problem));
     if (c.problem != ListProblem::BadXml)
       EXPECT_EQ(errors[0].detail, c.detail);
     else
@@ -173,6 +186,275 @@ TEST_F(Lists, BadListsSayWhereAndStopNothing) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].problem, ListProblem::CannotOpen);
   EXPECT_EQ(errors[0].line, 0);
+  EXPECT_TRUE(isListUnreadable(errors[0].problem));
+}
+
+// Rows as the tests compare them: canonical name and whether it is a PS2 row.
+std::vector<std::pair<std::string, bool>> namesOf(const KnownTable& table) {
+  std::vector<std::pair<std::string, bool>> out;
+  for (const KnownDump& d : table.dumps) out.emplace_back(d.name, d.ps2);
+  return out;
+}
+
+struct Problem {
+  int line;
+  ListProblem problem;
+  bool operator==(const Problem&) const = default;
+};
+std::vector<Problem> problemsOf(const std::vector<ListError>& errors) {
+  std::vector<Problem> out;
+  for (const ListError& e : errors) out.push_back({e.line, e.problem});
+  return out;
+}
+
+const std::string sha1A = "0123456789abcdef0123456789abcdef01234567";
+const std::string sha1B = "89abcdef0123456789abcdef0123456789abcdef";
+const std::string md5A = "0123456789abcdef0123456789abcdef";
+
+TEST_F(Lists, CsvAsCollectorsSaveIt) {
+  struct Case {
+    std::string file, text;
+    std::vector<std::pair<std::string, bool>> rows;
+    std::vector<Problem> problems;
+  };
+  const std::string header = "sha1,md5,crc32,size,name,romver,models,kind,sources,note\n";
+  const std::vector<Case> cases = {
+      // A spreadsheet's byte-order mark is no XML.
+      {"bom.csv", "\xEF\xBB\xBF" + header + sha1A + ",,,,a.bin,,,,,\n", {{"a.bin", true}}, {}},
+      // A quoted note over two lines is one field; the next row's error names its own line.
+      {"newline.csv",
+       header + sha1A + ",,,,a.bin,,,,,\"line one,\nline \"\"two\"\"\"\n12zz,,,,b.bin,,,,,\n",
+       {{"a.bin", true}},
+       {{4, ListProblem::BadField}}},
+      {"crlf.csv",
+       header + sha1A + ",,,,a.bin,,,,,\"one\r\ntwo\"\r\n\r\n" + sha1B + ",,,,b.bin,,,,,\r\n",
+       {{"a.bin", true}, {"b.bin", true}},
+       {}},
+      // Columns by their names, in any order, others ignored.
+      {"order.csv",
+       "Name, extra ,MD5,size\nc.bin,x," + md5A + ",4194304\nd.bin,y,,\n",
+       {{"c.bin", true}},
+       {{3, ListProblem::NoHash}}},
+      {"short.csv", "md5\n" + md5A + "\n\n", {{"", true}}, {}},
+      {"unclosed.csv",
+       header + sha1A + ",,,,a.bin,,,,,\"open\n" + sha1B + ",,,,b.bin,,,,,\n",
+       {},
+       {{2, ListProblem::BadQuotes}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<ListError> errors;
+    const KnownTable table = loadKnownTable({write(c.file, c.text)}, errors, false);
+    EXPECT_EQ(namesOf(table), c.rows);
+    EXPECT_EQ(problemsOf(errors), c.problems);
+  }
+  std::vector<ListError> errors;
+  const KnownTable table = loadKnownTable(
+      {write("o.csv", "size,md5,name\n65536," + md5Hex(facts.hashes) + ",o.bin\n")}, errors, false);
+  ASSERT_EQ(table.dumps.size(), 1u);
+  EXPECT_EQ(table.dumps[0].size, 65536u);
+  EXPECT_EQ(judge(facts, table).status, KnownStatus::Known);
+}
+
+// The shape of libretro's System.dat: one game, a comment before each system's rows.
+std::string systemDat(const ImageFacts& facts) {
+  return "clrmamepro (\n"
+         "\tname \"System\"\n"
+         "\tversion 2026.08\n"
+         ")\n\n"
+         "game (\n"
+         "\tname \"System\"\n"
+         "\tcomment \"3DO\"\n"
+         "\trom ( name panafz1.bin size 1048576 crc C8C8FF89 md5 f47264dd47fe30f73ab3c010015c155b "
+         ")\n"
+         "\tcomment \"Sony - PlayStation\"\n"
+         "\trom ( name scph5501.bin size 4194304 crc 8d8cb7e4 )\n"
+         "\trom ( name old.bin size 524288 sha1 aea061e6e263fdcc1c4fdbd68553ef78dae74263 )\n"
+         "\tcomment \"Sony - PlayStation 2\"\n"
+         "\trom ( name \"pcsx2/bios/ps2-0120e-20001213.bin\" size 65536 crc " +
+         crc32Hex(facts.hashes) + " md5 " + md5Hex(facts.hashes) + " sha1 " +
+         sha1Hex(facts.hashes) +
+         " )\n"
+         "\trom ( name pcsx2/bios/SCPH-39001.bin size 4194304 crc 01234567 )\n"
+         "\trom ( name pcsx2/bios/gone.bin size 4194304 status nodump )\n"
+         "\trom ( name bad.bin crc xyz )\n"
+         ")\n"
+         "game ( name Other rom ( name bios.bin size 4194304 crc 89abcdef ) )\n"
+         "game ( name \"PS2 extras\" rom ( name x.bin size 2097152 crc 89abcdef flags ( a b ) ) "
+         ")\n";
+}
+
+TEST_F(Lists, ClrmameproDatWithOtherSystemsRows) {
+  std::vector<ListError> errors;
+  const KnownTable table = loadKnownTable({write("System.dat", systemDat(facts))}, errors, false);
+  // The PS2 rows: by a name that gives a record, a built-in hash (under another system's
+  // comment, at another size), a boot-ROM size under a comment or game that names the PS2.
+  const std::vector<std::pair<std::string, bool>> rows = {
+      {"panafz1.bin", false},
+      {"scph5501.bin", false},
+      {"old.bin", true},
+      {"pcsx2/bios/ps2-0120e-20001213.bin", true},
+      {"pcsx2/bios/SCPH-39001.bin", true},
+      {"bios.bin", false},
+      {"x.bin", true},
+  };
+  EXPECT_EQ(namesOf(table), rows);
+  EXPECT_EQ(problemsOf(errors), (std::vector<Problem>{{17, ListProblem::BadField}}));
+  ASSERT_EQ(table.dumps.size(), rows.size());
+  EXPECT_EQ(table.dumps[0].crc32, "c8c8ff89");
+  EXPECT_EQ(table.dumps[3].romver, "0120EC20001213");
+  const Verdict v = judge(facts, table);
+  EXPECT_EQ(v.status, KnownStatus::Known);
+  ASSERT_EQ(v.matches.size(), 1u);
+  EXPECT_EQ(fileNamePart(v.matches[0].name), "ps2-0120e-20001213.bin");
+}
+
+TEST(KnownTable, ClrmameproThatDoesNotReadIsLeftOutWhole) {
+  const std::string rom = "game ( name g rom ( name a.bin crc 01234567 ) )\n";
+  std::string deep = "game (";
+  for (int k = 0; k < 100000; ++k) deep += " a (";
+  const std::pair<std::string, int> cases[] = {
+      {rom + "game (\n name x\n", 2},       // never closed: where it opens
+      {rom + "game ( name x ) )\n", 2},     // closed twice
+      {rom + "game (\n name \"x\n)\n", 3},  // a quote that does not end on its line
+      {rom + "game ( name )\n", 2},         // a key without its value
+      {rom + "game ( ( ) )\n", 2},          // a block without its key
+      {rom + "\n" + deep, 3},               // nested past the bound, read without recursion
+  };
+  for (const auto& [text, line] : cases) {
+    SCOPED_TRACE(text.substr(0, 60));
+    KnownTable table;
+    const std::vector<ListError> errors = addKnownClrmamepro(table, text, "l.dat");
+    EXPECT_EQ(problemsOf(errors), (std::vector<Problem>{{line, ListProblem::BadDat}}));
+    EXPECT_TRUE(table.dumps.empty());
+  }
+}
+
+TEST(KnownTable, NamesAreCheckedWhereTheyEnter) {
+  const std::pair<std::string, bool> cases[] = {
+      {"ps2-0100j-20000117.bin", true},
+      {"pcsx2/bios/ps2-0100j-20000117.bin", true},
+      {"bios\\x.bin", true},
+      {"\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80.bin", true},  // UTF-8 beyond ASCII
+      {"", true},                                        // no name at all
+      {std::string("a\0b.bin", 7), false},
+      {"a\x01.bin", false},
+      {"a\x7f.bin", false},
+      {"tab\t.bin", false},
+      {"latin\xE9.bin", false},
+      {"\xC0\xAF.bin", false},          // an overlong "/"
+      {"\xED\xA0\x80.bin", false},      // a UTF-16 surrogate
+      {"\xF4\x90\x80\x80.bin", false},  // past U+10FFFF
+      {"../a.bin", false},
+      {"pcsx2/../../a.bin", false},
+      {"a/./b.bin", false},
+      {"a//b.bin", false},
+      {"a/", false},
+      {"/etc/a.bin", false},
+      {"\\\\server\\a.bin", false},
+      {"C:a.bin", false},
+      {"c:/a.bin", false},
+  };
+  for (const auto& [name, good] : cases) EXPECT_EQ(isListName(name), good) << name;
+  EXPECT_EQ(fileNamePart("pcsx2/bios/a.bin"), "a.bin");
+  EXPECT_EQ(fileNamePart("bios\\a.bin"), "a.bin");
+  EXPECT_EQ(fileNamePart("a.bin"), "a.bin");
+  // Refused in every format, with the row's line.
+  const std::string bad = "../a.bin";
+  for (const auto& [format, text] : std::vector<std::pair<std::string, std::string>>{
+           {"csv", "md5,name\n" + md5A + ",ok.bin\n" + md5A + "," + bad + "\n"},
+           {"xml", "<datafile><game name=\"g\">\n<rom name=\"" + bad + "\" md5=\"" + md5A +
+                       "\"/></game></datafile>"},
+           {"clrmamepro", "game (\n rom ( name \"" + bad + "\" md5 " + md5A + " ) )"}}) {
+    SCOPED_TRACE(format);
+    KnownTable table;
+    const std::vector<ListError> errors = format == "csv"   ? addKnownCsv(table, text, "l")
+                                          : format == "xml" ? addKnownDat(table, text, "l")
+                                                            : addKnownClrmamepro(table, text, "l");
+    EXPECT_EQ(problemsOf(errors),
+              (std::vector<Problem>{{format == "csv" ? 3 : 2, ListProblem::BadName}}));
+    EXPECT_EQ(table.dumps.size(), format == "csv" ? 1u : 0u);
+  }
+}
+
+TEST(KnownTable, RowsOfOneDumpMergeAndContradictionsAreWarnings) {
+  const KnownDump& first = builtinTable().dumps.front();
+  const auto md5Only = std::find_if(builtinTable().dumps.begin(), builtinTable().dumps.end(),
+                                    [](const KnownDump& d) { return d.sha1.empty(); });
+  ASSERT_NE(md5Only, builtinTable().dumps.end());
+  const std::string s = first.sha1;
+  const std::string list = "sha1,md5,crc32,size,name\n" +                  //
+                           s + ",,,4194305,\n" +                           // 2: size
+                           s + ",,00000000,,\n" +                          // 3: CRC-32
+                           s + ",00000000000000000000000000000000,,,\n" +  // 4: MD5
+                           s + ",,,,other.bin\n" +                         // 5: name
+                           s + ",,,,pcsx2/bios/" + first.name + "\n" +     // 6: same file name
+                           s + "," + first.md5 + "," + first.crc32 + ",4194304," + first.name +
+                           "\n" +                               // 7: all the same
+                           sha1A + ",,,,n.bin\n" +              // 8: a new dump
+                           sha1A + ",,,,m.bin\n" +              // 9: its other name
+                           sha1B + "," + first.md5 + ",,,\n" +  // 10: MD5 of another
+                           sha1B.substr(0, 39) + "0," + md5Only->md5 + ",,,\n";  // 11: fills in
+  KnownTable table = builtinTable();
+  const std::vector<ListError> errors = addKnownCsv(table, list, "l.csv");
+  const std::vector<Problem> expected = {
+      {2, ListProblem::SizeDiffers}, {3, ListProblem::Crc32Differs}, {4, ListProblem::Md5Differs},
+      {5, ListProblem::NameDiffers}, {9, ListProblem::NameDiffers},  {10, ListProblem::Sha1Differs},
+  };
+  EXPECT_EQ(problemsOf(errors), expected);
+  for (const ListError& e : errors) {
+    EXPECT_TRUE(isListWarning(e.problem));
+    EXPECT_EQ(e.detail, e.line < 8 || e.line == 10 ? first.name : "n.bin") << e.line;
+  }
+  ASSERT_EQ(table.dumps.size(), builtinTable().dumps.size() + 2);  // n.bin and sha1B's row
+  const KnownDump& kept = table.dumps.front();
+  EXPECT_EQ(kept.size, 4194304u);
+  EXPECT_EQ(kept.crc32, first.crc32);
+  EXPECT_EQ(kept.md5, first.md5);
+  EXPECT_EQ(kept.name, first.name);
+  EXPECT_EQ(kept.origin, "");
+  const KnownDump& filled =
+      table.dumps[static_cast<size_t>(md5Only - builtinTable().dumps.begin())];
+  EXPECT_EQ(filled.sha1, sha1B.substr(0, 39) + "0");
+  EXPECT_EQ(table.dumps[table.dumps.size() - 2].name, "n.bin");
+}
+
+TEST(KnownTable, CanonicalNamesAreUnique) {
+  // The built-in table's two dumps of one name (MAME's and libretro's).
+  std::set<std::string> names;
+  size_t plain = 0;
+  for (const KnownDump& d : builtinTable().dumps) {
+    EXPECT_TRUE(d.ps2) << d.name;
+    EXPECT_TRUE(d.name.empty() || names.insert(d.name).second) << d.name;
+    plain += (d.listedName.empty() ? d.name : d.listedName) == "ps2-0190h-20030623.bin";
+  }
+  EXPECT_EQ(plain, 2u);
+  EXPECT_TRUE(names.count("ps2-0190h-20030623.bin"));
+  EXPECT_TRUE(names.count("ps2-0190h-20030623 (2).bin"));
+  std::string list = "md5,name\n";
+  const char* const rows[] = {"x.bin", "x (2).bin", "x.bin", "x.bin", "noext",
+                              "noext", "d.v/f",     "d.v/f", ".bin",  ".bin"};
+  for (size_t k = 0; k < std::size(rows); ++k)
+    list += md5A.substr(0, 30) + (k < 10 ? "0" : "") + std::to_string(k) + "," + rows[k] + "\n";
+  KnownTable table;
+  EXPECT_TRUE(addKnownCsv(table, list, "l").empty());
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"x.bin", true}, {"x (2).bin", true}, {"x (3).bin", true}, {"x (4).bin", true},
+      {"noext", true}, {"noext (2)", true}, {"d.v/f", true},     {"d.v/f (2)", true},
+      {".bin", true},  {".bin (2)", true},
+  };
+  EXPECT_EQ(namesOf(table), expected);
+}
+
+TEST(KnownTable, WithoutTheBuiltInTable) {
+  std::vector<ListError> errors;
+  EXPECT_TRUE(loadKnownTable({}, errors, false).dumps.empty());
+  EXPECT_EQ(loadKnownTable({}, errors).dumps.size(), builtinTable().dumps.size());
+  EXPECT_TRUE(errors.empty());
+  for (ListProblem p : {ListProblem::CannotOpen, ListProblem::TooLarge})
+    EXPECT_TRUE(isListUnreadable(p));
+  for (ListProblem p : {ListProblem::BadXml, ListProblem::BadHeader, ListProblem::BadDat})
+    EXPECT_FALSE(isListUnreadable(p));
 }
 
 }  // namespace

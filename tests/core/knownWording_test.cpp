@@ -60,6 +60,26 @@ TEST(KnownWording, ListErrors) {
             "b.dat:7: not well-formed XML: mismatched tag");
   EXPECT_EQ(listErrorLine({"c.csv", 0, ListProblem::CannotOpen, "No such file or directory"}),
             "c.csv: cannot be read: No such file or directory");
+  EXPECT_EQ(listErrorLine({"d.dat", 4, ListProblem::BadDat, ""}),
+            "d.dat:4: not a readable clrmamepro DAT");
+  EXPECT_EQ(listErrorLine({"e.csv", 2, ListProblem::BadName, ""}),
+            "e.csv:2: not a file name: control bytes, bytes not UTF-8, a \"..\" part or a start "
+            "at a root");
+  EXPECT_EQ(listErrorLine({"f.csv", 1, ListProblem::BadHeader, ""}),
+            "f.csv:1: not a known-dumps list: the header must name a sha1 or md5 column, each "
+            "column once");
+  EXPECT_EQ(listErrorLine({"g.csv", 5, ListProblem::ColumnCount, ""}),
+            "g.csv:5: not as many fields as the header");
+  // Warnings name the row they contradict.
+  const std::pair<ListProblem, const char*> warnings[] = {
+      {ListProblem::SizeDiffers, "h.dat:9: warning: another size for x.bin"},
+      {ListProblem::Crc32Differs, "h.dat:9: warning: another CRC-32 for x.bin"},
+      {ListProblem::Md5Differs, "h.dat:9: warning: another MD5 for x.bin"},
+      {ListProblem::Sha1Differs, "h.dat:9: warning: the MD5 of x.bin with another SHA-1"},
+      {ListProblem::NameDiffers, "h.dat:9: warning: another name for x.bin"},
+  };
+  for (const auto& [problem, line] : warnings)
+    EXPECT_EQ(listErrorLine({"h.dat", 9, problem, "x.bin"}), line);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # The stand-in extractor of one Decompose case.
 add_executable(core_fake_extractor ${CMAKE_CURRENT_LIST_DIR}/fakeExtractor.cpp)
 
-set(coreTests platform profileText hashes imageScan knownDumps knownWording image duplicates
+set(coreTests platform profileText hashes imageScan knownDumps datWriter knownWording image duplicates
   biosLog decompose settings biosList commands)
 foreach(name IN LISTS coreTests)
   set(target core_${name}_test)
@@ -21,5 +21,5 @@ foreach(name IN LISTS coreTests)
   add_test(NAME core.${name} COMMAND ${target})
 endforeach()
 # The scan, hash and known-dump cases run in seconds, under Wine too.
-set_tests_properties(core.hashes core.imageScan core.knownDumps core.knownWording PROPERTIES
+set_tests_properties(core.hashes core.imageScan core.knownDumps core.datWriter core.knownWording PROPERTIES
   TIMEOUT 45)

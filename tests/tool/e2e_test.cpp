@@ -434,9 +434,13 @@ TEST(ToolRename, KnownDumpsGetTheirNamesAndNothingIsOverwrittenOrLost) {
   testfiles::writeText(c.tree / "taken.bin", "mine\n");
   fs::copy_file(c.tree / "sub/deeper/c.rom0", c.tree / "c.bin");
   const auto before = testfiles::listFolder(c.tree);
+  // A name that climbs out of the folder is refused where the list is read.
+  const std::string badName =
+      "corvane-tool: known.csv:4: not a file name: control bytes, bytes not UTF-8, a \"..\" part "
+      "or a start at a root\n";
   const std::string err =
+      badName +
       "corvane-tool: tree/a2.bin: not renamed, tree/ps2-a.bin is the new name of tree/a.bin\n"
-      "corvane-tool: tree/c.bin: not renamed, \"../escaped.bin\" is not a plain file name\n"
       "corvane-tool: tree/noext: not renamed, tree/taken.bin exists already\n";
 
   const Outcome dry = run(c.dir.path, "rename --known known.csv tree");
@@ -463,7 +467,8 @@ TEST(ToolRename, KnownDumpsGetTheirNamesAndNothingIsOverwrittenOrLost) {
   fs::remove(c.tree / "c.bin");
   fs::remove(c.tree / "taken.bin");
   const Outcome again = run(c.dir.path, "rename --apply --known known.csv tree");
-  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.status, 1) << again.err;
+  EXPECT_EQ(again.err, badName);
   EXPECT_EQ(again.out, "tree/noext -> tree/taken.bin\n");
   EXPECT_EQ(testfiles::readBytes(c.tree / "taken.bin"), imageB());
 }
