@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev libxxhash-dev libssl-dev zlib1g-dev libexpat1-dev
   libcli11-dev nlohmann-json3-dev util-linux
-  g++-mingw-w64-i686
+  g++-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386 fonts-wine
   xvfb xauth xdotool imagemagick
   coreutils tar time
