@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -351,6 +353,16 @@ TEST(ZipArchive, SkipsEachUnsafeMemberWithItsReason) {
        {},
        {S::Overlap, S::Ok},
        {S::Overlap, S::Ok}},
+      {"data run into the next member past a longer local header",
+       [] {
+         Member m = member("a", noise, 0);
+         m.zip64 = true;  // a 20-byte extra field in the local header
+         m.compressedSize = m.size = noise.size() + 5;
+         return zipOf({m, member("b", text("bee"))});
+       },
+       {},
+       {S::Ok, S::Ok},
+       {S::Overlap, S::Ok}},
       {"data run into the central directory",
        [] {
          Member m = member("a", noise, 0);
@@ -600,6 +612,51 @@ TEST(ZipArchive, ReadsThroughAFile) {
     EXPECT_TRUE(s.bytes == archive.members[k].data) << k;
   }
   std::fclose(file);
+}
+
+// Zips made by Debian's zip, when it is installed: the reader must agree with another writer, not
+// only with the test's own.
+TEST(ZipArchive, ReadsTheZipsOfInfoZip) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Info-ZIP's zip is run on the Linux side only";
+#else
+  if (std::system("zip -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
+  testfiles::TempDir dir("zip");
+  const std::map<std::string, std::vector<uint8_t>> files = {{"a.bin", image}, {"b.bin", noise}};
+  for (const auto& [name, bytes] : files) testfiles::writeBytes(dir / name, bytes);
+  struct Case {
+    const char* why;
+    const char* command;                                       // run in the folder, writing out.zip
+    std::vector<std::pair<std::string, std::string>> members;  // name in the zip, file it holds
+  };
+  const std::vector<Case> cases = {
+      {"deflated", "zip -q -9 out.zip a.bin b.bin", {{"a.bin", "a.bin"}, {"b.bin", "b.bin"}}},
+      {"stored", "zip -q -0 out.zip a.bin b.bin", {{"a.bin", "a.bin"}, {"b.bin", "b.bin"}}},
+      {"zip64 forced", "zip -q -fz out.zip a.bin b.bin", {{"a.bin", "a.bin"}, {"b.bin", "b.bin"}}},
+      {"from a pipe: a zip64 local header", "cat a.bin | zip -q out.zip -", {{"-", "a.bin"}}},
+      {"to a pipe: data descriptors",
+       "zip -q - a.bin b.bin | cat > out.zip",
+       {{"a.bin", "a.bin"}, {"b.bin", "b.bin"}}},
+      {"pipe to pipe: zip64 and a descriptor",
+       "cat a.bin | zip -q - - | cat > out.zip",
+       {{"-", "a.bin"}}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir / "out.zip");
+    const std::string command = "cd '" + dir.str() + "' && " + c.command;
+    ASSERT_EQ(std::system(command.c_str()), 0) << c.why;
+    const std::vector<uint8_t> bytes = testfiles::readBytes(dir / "out.zip");
+    ZipArchive zip = readBytes(bytes);
+    ASSERT_EQ(zip.outcome, ZipOutcome::Read) << c.why;
+    ASSERT_EQ(zip.members.size(), c.members.size()) << c.why;
+    for (size_t k = 0; k < c.members.size(); ++k) {
+      EXPECT_EQ(zip.members[k].name, c.members[k].first) << c.why;
+      const Streamed s = streamAll(zip, k);
+      EXPECT_EQ(s.status, ZipStatus::Ok) << c.why << ", " << c.members[k].first;
+      EXPECT_TRUE(s.bytes == files.at(c.members[k].second)) << c.why << ", " << c.members[k].first;
+    }
+  }
+#endif
 }
 
 }  // namespace
