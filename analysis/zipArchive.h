@@ -34,8 +34,8 @@ struct ZipLimits {
   // thousand times.
   uint64_t maxRatio = 200;
   uint64_t ratioGrace = 1ull << 20;
-  uint64_t maxTotalOutput = 1ull << 30;  // produced by all the members of one archive together
-  uint64_t maxDirectorySize = 64ull << 20;
+  uint64_t maxTotalOutput = 1ull << 30;     // produced by all the members of one archive together
+  uint64_t maxDirectorySize = 16ull << 20;  // bounds the members listed too: 46 bytes or more each
 };
 
 constexpr uint16_t ZIP_STORED = 0;
@@ -111,7 +111,8 @@ ZipArchive readZipArchive(ZipSource source, const ZipLimits& limits = {});
 using ZipSink = std::function<bool(const uint8_t* data, size_t size)>;
 constexpr size_t ZIP_PIECE_SIZE = 256 * 1024;
 
-// Streams member `index` of `zip` to `sink`. A member skipped by the directory is not read.
+// Streams member `index` of `zip` to `sink`. A member skipped by the directory is not read; an
+// index outside the directory gives ReadError.
 // Only Ok means the bytes given are the member's, whole: on any other status the sink may have
 // had some bytes already, and what was made of them must be dropped.
 ZipStatus streamZipMember(ZipArchive& zip, size_t index, const ZipSink& sink);
