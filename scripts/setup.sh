@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   coreutils tar time
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libfontconfig-dev
-  python3 dpkg-dev file lintian desktop-file-utils appstream help2man man-db bsdextrautils unzip
+  python3 dpkg-dev file lintian desktop-file-utils appstream help2man man-db bsdextrautils unzip zip
 )
 # The duplicate finders a user might pick instead: only bench/duplicates_bench runs them.
 if [ "${1:-}" = "--bench" ]; then
