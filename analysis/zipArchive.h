@@ -28,7 +28,7 @@ ZipSource zipFileSource(FILE* file, bool& ok);
 ZipSource zipMemorySource(const uint8_t* data, size_t size);
 
 struct ZipLimits {
-  uint64_t maxMemberSize = 32ull << 20;  // declared or produced by one member
+  uint64_t maxMemberSize = 32ull << 20;  // declared by one member
   // Past `ratioGrace` bytes produced, a member may produce at most `maxRatio` bytes for each
   // compressed byte (0: no such limit): a real dump compresses a few times at most, a bomb a
   // thousand times.
@@ -46,7 +46,7 @@ enum class ZipStatus {
   Ok,
   Encrypted,
   UnsupportedMethod,  // neither stored nor deflated
-  TooLarge,           // declares or produces more than the member limit
+  TooLarge,           // declares more than the member limit (it may produce only what it declares)
   Bomb,               // past the ratio limit, or past the limit of the archive's total output
   LocalHeaderMismatch,
   Overlap,    // the data run into another member's header or the central directory
