@@ -14,3 +14,10 @@ if(benchmark_FOUND)
   add_executable(hashes_bench ${CMAKE_CURRENT_LIST_DIR}/hashes_bench.cpp)
   target_link_libraries(hashes_bench PRIVATE analysis imagegen_lib benchmark::benchmark)
 endif()
+if(benchmark_FOUND)
+  # Streaming the members of a zip through the zip reader against zlib's own inflate of them.
+  find_package(ZLIB REQUIRED)
+  add_executable(zip_bench ${CMAKE_CURRENT_LIST_DIR}/zip_bench.cpp)
+  target_link_libraries(zip_bench PRIVATE analysis imagegen_lib zipgen_lib ZLIB::ZLIB
+    benchmark::benchmark)
+endif()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imagegen.h"
+#include "zipgen.h"
 
 namespace {
 
@@ -180,6 +181,64 @@ void profileSeeds(const fs::path& folder) {
               "junk line\n[a b]\n key = x \n=novalue\n[unterminated\nk=v\n[]\nq=1\n");
 }
 
+// Small zips of each form the reader takes and of each way it refuses a member.
+void zipArchiveSeeds(const fs::path& folder) {
+  const auto one = [](zipgen::Member m) {
+    zipgen::Archive a;
+    a.members.push_back(std::move(m));
+    return a;
+  };
+  const auto member = [](const std::string& name, std::vector<uint8_t> data, uint16_t method) {
+    zipgen::Member m;
+    m.name = name;
+    m.data = std::move(data);
+    m.method = method;
+    return m;
+  };
+  const std::vector<uint8_t> image =
+      imagegen::build(imagegen::realistic("0160EC20011004", {0x200, 0x81}, 0x2000));
+  const std::vector<uint8_t> noise = imagegen::seededBytes(5, 0x600);
+  put(folder, "stored", zipgen::build(one(member("a.bin", image, 0))));
+  put(folder, "deflated", zipgen::build(one(member("a.bin", image, 8))));
+  zipgen::Archive several;
+  several.members = {member("a", image, 8), member("b", noise, 0), member("c/", {}, 0),
+                     member("../d", noise, 8)};
+  several.comment = "a comment";
+  put(folder, "several", zipgen::build(several));
+  zipgen::Archive wide = several;
+  for (zipgen::Member& m : wide.members) m.zip64 = true;
+  wide.zip64End = true;
+  put(folder, "zip64", zipgen::build(wide));
+  for (zipgen::Member& m : wide.members) m.descriptor = true;
+  put(folder, "zip64-descriptors", zipgen::build(wide));
+  zipgen::Member m = member("a", noise, 8);
+  m.descriptor = true;
+  put(folder, "descriptor", zipgen::build(one(m)));
+  m = member("a", noise, 8);
+  m.flags = 1;
+  put(folder, "encrypted", zipgen::build(one(m)));
+  put(folder, "bzip2", zipgen::build(one(member("a", noise, 12))));
+  m = member("a", noise, 8);
+  m.crc = 1;
+  put(folder, "wrong-crc", zipgen::build(one(m)));
+  m = member("a", noise, 8);
+  m.size = 10;
+  put(folder, "wrong-size", zipgen::build(one(m)));
+  m = member("a", noise, 8);
+  m.localName = "b";
+  put(folder, "local-differs", zipgen::build(one(m)));
+  zipgen::Archive shared;
+  shared.members = {member("a", image, 8), member("b", image, 8)};
+  shared.members[1].offset = 0;
+  put(folder, "overlap", zipgen::build(shared));
+  m = member("bomb", {}, 8);
+  m.packed = zipgen::deflateZeros(8 << 20);
+  put(folder, "bomb", zipgen::build(one(m)));
+  m.size = 1 << 20;
+  put(folder, "bomb-lying", zipgen::build(one(m)));
+  put(folder, "empty-archive", zipgen::build({}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,5 +254,6 @@ int main(int argc, char** argv) {
   clrmameproSeeds(out / "clrmamepro");
   fileNameSeeds(out / "fileName");
   profileSeeds(out / "profile");
+  zipArchiveSeeds(out / "zipArchive");
   return 0;
 }

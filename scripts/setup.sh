@@ -8,12 +8,12 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev libxxhash-dev libssl-dev zlib1g-dev libexpat1-dev
   libcli11-dev nlohmann-json3-dev util-linux
-  g++-mingw-w64-i686
+  g++-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386 fonts-wine
   xvfb xauth xdotool imagemagick
   coreutils tar time
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libfontconfig-dev
-  python3 dpkg-dev file lintian desktop-file-utils appstream help2man man-db bsdextrautils unzip
+  python3 dpkg-dev file lintian desktop-file-utils appstream help2man man-db bsdextrautils unzip zip
 )
 # The duplicate finders a user might pick instead: only bench/duplicates_bench runs them.
 if [ "${1:-}" = "--bench" ]; then

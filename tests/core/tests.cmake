@@ -5,6 +5,7 @@ add_executable(core_fake_extractor ${CMAKE_CURRENT_LIST_DIR}/fakeExtractor.cpp)
 
 set(coreTests platform profileText hashes imageScan knownDumps datWriter knownWording image duplicates
   biosLog decompose settings biosList commands)
+list(APPEND coreTests zipArchive)
 foreach(name IN LISTS coreTests)
   set(target core_${name}_test)
   add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/${name}_test.cpp)
@@ -20,6 +21,8 @@ foreach(name IN LISTS coreTests)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/core/${name})
   add_test(NAME core.${name} COMMAND ${target})
 endforeach()
+target_link_libraries(core_zipArchive_test PRIVATE zipgen_lib)
 # The scan, hash and known-dump cases run in seconds, under Wine too.
 set_tests_properties(core.hashes core.imageScan core.knownDumps core.datWriter core.knownWording PROPERTIES
   TIMEOUT 45)
+set_tests_properties(core.zipArchive PROPERTIES TIMEOUT 60)
