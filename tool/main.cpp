@@ -5,6 +5,7 @@
 
 #include "corvane_version.h"
 #include "tool/commands.h"
+#include "tool/toolTexts.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
 
   CLI::App* scan = app.add_subcommand("scan", "list every image found, one row each");
   addRecursive(*scan, options);
-  scan->add_option("--format", options.format, "table (default), json or csv")
+  scan->add_option("--format", options.formatName, "table (default), json or csv")
       ->check(CLI::IsMember({"table", "json", "csv"}));
   addKnown(*scan, options);
   addPaths(*scan, options);
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
 
   CLI::App* dupes = app.add_subcommand("dupes", "list the groups of byte-identical images");
   addRecursive(*dupes, options);
-  dupes->add_option("--format", options.format, "table (default) or json")
+  dupes->add_option("--format", options.formatName, "table (default) or json")
       ->check(CLI::IsMember({"table", "json"}));
   addPaths(*dupes, options);
 
@@ -74,11 +75,11 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "corvane-tool: %s\nTry 'corvane-tool --help' for more information.\n",
-                 e.what());
+    std::fprintf(stderr, texts::usageErrorLine, e.what());
     return 2;
   }
 
+  options.format = formatNamed(options.formatName);
   if (*scan) return scanCommand(options);
   if (*verify) return verifyCommand(options);
   if (*dupes) return dupesCommand(options);

@@ -84,7 +84,7 @@ TEST(Duplicates, PairsInTheOrderOfTheDoubleLoop) {
   for (const Case& c : cases) {
     TempDir dir;
     const std::vector<std::string> paths = writeList(dir, c.files);
-    EXPECT_EQ(asPairs(findDuplicatePairs(paths)), c.pairs) << c.why;
+    EXPECT_EQ(asPairs(findDuplicatePairs(paths, MAX_IMAGE_SIZE)), c.pairs) << c.why;
     EXPECT_EQ(everyPairCompared(paths), c.pairs) << c.why;
   }
 }
@@ -132,8 +132,8 @@ TEST(Duplicates, ClassesOfManyFilesOfOneSize) {
   for (const Case& c : cases) {
     TempDir dir;
     const std::vector<std::string> paths = writeList(dir, c.files);
-    EXPECT_EQ(findDuplicateGroups(paths), c.groups) << c.why;
-    EXPECT_EQ(asPairs(findDuplicatePairs(paths)), everyPairCompared(paths)) << c.why;
+    EXPECT_EQ(findDuplicateGroups(paths, MAX_IMAGE_SIZE), c.groups) << c.why;
+    EXPECT_EQ(asPairs(findDuplicatePairs(paths, MAX_IMAGE_SIZE)), everyPairCompared(paths)) << c.why;
   }
 }
 

@@ -5,6 +5,7 @@ set(layerProbes
     "platform|platform/platform.h|analysis/image.h"
     "analysis|analysis/image.h|ui/texts.h"
     "extractor|romfs.h|ui/texts.h"
+    "collection|collection/scan.h|ui/texts.h"
     "ui_core|ui/texts.h|resource.h")  # the resources are the Win32 shell's alone
 foreach(probe IN LISTS layerProbes)
   string(REPLACE "|" ";" probe "${probe}")

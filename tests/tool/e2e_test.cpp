@@ -197,9 +197,14 @@ TEST(ToolScan, FindsEveryImageOfTheTreeAndNothingElse) {
   std::vector<std::string> paths;
   for (const json& row : rows) paths.push_back(row["path"]);
   // Sorted by path; the loop reaches the tree once more as tree/sub/loop, and is walked once.
-  const std::vector<std::string> expected = {
-      "tree/a.bin",           "tree/cut.bin",   "tree/link-to-b.bin",  "tree/noext",
-      "tree/record-only.bin", "tree/sub/B.BIN", "tree/sub/a copy.Bin", "tree/sub/deeper/c.rom0"};
+  // tree/link-to-b.bin is tree/sub/B.BIN reached twice: one file, under its own name.
+  const std::vector<std::string> expected = {"tree/a.bin",
+                                             "tree/cut.bin",
+                                             "tree/noext",
+                                             "tree/record-only.bin",
+                                             "tree/sub/B.BIN",
+                                             "tree/sub/a copy.Bin",
+                                             "tree/sub/deeper/c.rom0"};
   EXPECT_EQ(paths, expected);
 
   const std::vector<std::string> keys = {
@@ -309,12 +314,25 @@ TEST(ToolDupes, GroupsOfIdenticalImages) {
   Collection c;
   const Outcome r = run(c.dir.path, "dupes -r --format json tree");
   EXPECT_EQ(r.status, 0) << r.err;
-  const json expected = {{"tree/a.bin", "tree/sub/a copy.Bin"},
-                         {"tree/link-to-b.bin", "tree/noext", "tree/sub/B.BIN"}};
+  // The link to B is B itself, not a copy of it.
+  const json expected = json::array({json::array({"tree/a.bin", "tree/sub/a copy.Bin"}),
+                                     json::array({"tree/noext", "tree/sub/B.BIN"})});
   EXPECT_EQ(parsed(r), expected);
   const Outcome table = run(c.dir.path, "dupes -r tree");
-  EXPECT_EQ(table.out,
-            "tree/a.bin\ntree/sub/a copy.Bin\n\ntree/link-to-b.bin\ntree/noext\ntree/sub/B.BIN\n");
+  EXPECT_EQ(table.out, "tree/a.bin\ntree/sub/a copy.Bin\n\ntree/noext\ntree/sub/B.BIN\n");
+  // Named twice, or reached through a link from outside the folders given, a file is one file
+  // and a link never a copy; a non-image twin (noise) makes no group.
+  testfiles::writeBytes(c.dir / "noise2.bin", imagegen::seededBytes(9, 300000));
+  fs::create_directory(c.dir / "outside-links");
+  fs::create_symlink("../tree/sub/B.BIN", c.dir / "outside-links" / "b.bin");
+  const Outcome twice = run(c.dir.path,
+                            "dupes --format json tree/a.bin ./tree/a.bin tree/sub/noise.bin "
+                            "noise2.bin tree/noext outside-links");
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  EXPECT_EQ(parsed(twice), json::array());
+  const json scanned = parsed(run(c.dir.path, "scan --format json tree/a.bin outside-links"));
+  ASSERT_EQ(scanned.size(), 2u) << "a file reached only through a link is still an image";
+  EXPECT_EQ(scanned[0]["path"], "outside-links/b.bin");
   // Same size, same first bytes, one last byte apart: no group.
   TempDir dir;
   std::vector<uint8_t> twin = imageA();
@@ -360,7 +378,6 @@ TEST(ToolVerify, EveryVerdictThroughAnExtraList) {
             "OK tree/a.bin ps2-0170a-20990101.bin\n"
             "ALTERED tree/cut.bin (record of ps2-0230e-20990202.bin)\n"
             "INCOMPLETE tree/cut.bin entries\n"
-            "ALTERED tree/link-to-b.bin (record of ps2-0230e-20990202.bin)\n"
             "ALTERED tree/noext (record of ps2-0230e-20990202.bin)\n"
             "UNKNOWN tree/record-only.bin\n"
             "INCOMPLETE tree/record-only.bin table\n"
