@@ -46,10 +46,15 @@ struct Walker {
     walk.errors.push_back({path.string(), errnoOf(error)});
   }
 
-  // `named`: given on the command line (a folder there is always walked).
-  void visit(const fs::path& path, bool named) {
+  // `named`: given on the command line (a folder there is always walked). `entry`: the folder's
+  // entry for it, which knows from the listing whether it is a link or a plain file.
+  void visit(const fs::path& path, bool named, const fs::directory_entry* entry = nullptr) {
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);  // follows links
+    // A listing that says "regular file, no link" spares asking the system once more.
+    const bool plainFile =
+        entry && !entry->is_symlink(error) && !error && entry->is_regular_file(error) && !error;
+    const fs::file_status status =
+        plainFile ? fs::file_status(fs::file_type::regular) : fs::status(path, error);
     if (error) {
       // An entry of a folder that is not there to look at (a dangling link, a file removed since
       // the folder was listed; Wine says so of pipes and devices too) is nothing to report.
@@ -75,7 +80,7 @@ struct Walker {
       walk.skipped.push_back({key, SkipReason::TooLarge, size});
       return;
     }
-    const bool link = fs::is_symlink(fs::symlink_status(path, error));
+    const bool link = !plainFile && fs::is_symlink(fs::symlink_status(path, error));
     // The identity of any file, folder or not; without one the path stands for the file.
     const std::optional<std::string> identity = platform::folderIdentity(key);
     const auto [at, added] = fileOf.emplace(identity ? "=" + *identity : "/" + key, names.size());
@@ -95,10 +100,10 @@ struct Walker {
       fail(folder, error);
       return;
     }
-    std::vector<fs::path> entries;
-    for (; it != end; it.increment(error)) entries.push_back(it->path());
+    std::vector<fs::directory_entry> entries;
+    for (; it != end; it.increment(error)) entries.push_back(*it);
     if (error) fail(folder, error);
-    for (const fs::path& entry : entries) visit(entry, false);
+    for (const fs::directory_entry& entry : entries) visit(entry.path(), false, &entry);
   }
 
   Candidate candidateOf(std::vector<Name>& all, uint64_t size) const {
@@ -115,7 +120,30 @@ struct Walker {
 
 }  // namespace
 
-bool pathOrder(const std::string& a, const std::string& b) { return fs::path(a) < fs::path(b); }
+bool pathOrder(const std::string& a, const std::string& b) {
+  // As std::filesystem::path orders them, element by element, without building paths (a sort
+  // of thousands compares often): a separator, or a run of them, sorts before any other byte.
+  auto isSeparator = [](char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+  };
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const bool sa = isSeparator(a[i]), sb = isSeparator(b[j]);
+    if (sa && sb) {
+      while (i < a.size() && isSeparator(a[i])) ++i;
+      while (j < b.size() && isSeparator(b[j])) ++j;
+      continue;
+    }
+    if (sa != sb) return sa;
+    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+    ++i, ++j;
+  }
+  return i == a.size() && j < b.size();
+}
 
 Walk findCandidates(const std::vector<std::string>& paths, bool recursive) {
   Walker walker;
