@@ -138,6 +138,16 @@ struct Collection {
   }
 };
 
+// The name B is listed under. Wine shows a link to a file as the file itself, so there the link
+// is one more name of the same file, as a hard link is, and the first name in path order wins.
+std::string nameOfB() { return underWine() ? "tree/link-to-b.bin" : "tree/sub/B.BIN"; }
+
+std::vector<std::string> inPathOrder(std::vector<std::string> paths) {
+  std::sort(paths.begin(), paths.end(),
+            [](const std::string& a, const std::string& b) { return fs::path(a) < fs::path(b); });
+  return paths;
+}
+
 std::map<std::string, json> rowsByPath(const json& rows) {
   std::map<std::string, json> byPath;
   for (const json& row : rows) byPath[row["path"].get<std::string>()] = row;
@@ -198,13 +208,9 @@ TEST(ToolScan, FindsEveryImageOfTheTreeAndNothingElse) {
   for (const json& row : rows) paths.push_back(row["path"]);
   // Sorted by path; the loop reaches the tree once more as tree/sub/loop, and is walked once.
   // tree/link-to-b.bin is tree/sub/B.BIN reached twice: one file, under its own name.
-  const std::vector<std::string> expected = {"tree/a.bin",
-                                             "tree/cut.bin",
-                                             "tree/noext",
-                                             "tree/record-only.bin",
-                                             "tree/sub/B.BIN",
-                                             "tree/sub/a copy.Bin",
-                                             "tree/sub/deeper/c.rom0"};
+  const std::vector<std::string> expected =
+      inPathOrder({"tree/a.bin", "tree/cut.bin", "tree/noext", "tree/record-only.bin", nameOfB(),
+                   "tree/sub/a copy.Bin", "tree/sub/deeper/c.rom0"});
   EXPECT_EQ(paths, expected);
 
   const std::vector<std::string> keys = {
@@ -315,11 +321,12 @@ TEST(ToolDupes, GroupsOfIdenticalImages) {
   const Outcome r = run(c.dir.path, "dupes -r --format json tree");
   EXPECT_EQ(r.status, 0) << r.err;
   // The link to B is B itself, not a copy of it.
-  const json expected = json::array({json::array({"tree/a.bin", "tree/sub/a copy.Bin"}),
-                                     json::array({"tree/noext", "tree/sub/B.BIN"})});
+  const std::vector<std::string> b = inPathOrder({"tree/noext", nameOfB()});
+  const json expected =
+      json::array({json::array({"tree/a.bin", "tree/sub/a copy.Bin"}), json::array({b[0], b[1]})});
   EXPECT_EQ(parsed(r), expected);
   const Outcome table = run(c.dir.path, "dupes -r tree");
-  EXPECT_EQ(table.out, "tree/a.bin\ntree/sub/a copy.Bin\n\ntree/noext\ntree/sub/B.BIN\n");
+  EXPECT_EQ(table.out, "tree/a.bin\ntree/sub/a copy.Bin\n\n" + b[0] + "\n" + b[1] + "\n");
   // Named twice, or reached through a link from outside the folders given, a file is one file
   // and a link never a copy; a non-image twin (noise) makes no group.
   testfiles::writeBytes(c.dir / "noise2.bin", imagegen::seededBytes(9, 300000));
@@ -329,7 +336,10 @@ TEST(ToolDupes, GroupsOfIdenticalImages) {
                             "dupes --format json tree/a.bin ./tree/a.bin tree/sub/noise.bin "
                             "noise2.bin tree/noext outside-links");
   EXPECT_EQ(twice.status, 0) << twice.err;
-  EXPECT_EQ(parsed(twice), json::array());
+  // (Wine shows no links: there the file reached through one is a file of its own.)
+  if (!underWine()) {
+    EXPECT_EQ(parsed(twice), json::array());
+  }
   const json scanned = parsed(run(c.dir.path, "scan --format json tree/a.bin outside-links"));
   ASSERT_EQ(scanned.size(), 2u) << "a file reached only through a link is still an image";
   EXPECT_EQ(scanned[0]["path"], "outside-links/b.bin");
@@ -374,16 +384,19 @@ TEST(ToolVerify, EveryVerdictThroughAnExtraList) {
       run(c.dir.path, "verify --known " + lists.csv + " tree tree/sub tree/sub/deeper");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
+  const std::string alteredB = "ALTERED " + nameOfB() + " (record of ps2-0230e-20990202.bin)\n";
+  const bool bFirst = inPathOrder({nameOfB(), "tree/noext"})[0] == nameOfB();
   EXPECT_EQ(r.out,
             "OK tree/a.bin ps2-0170a-20990101.bin\n"
             "ALTERED tree/cut.bin (record of ps2-0230e-20990202.bin)\n"
-            "INCOMPLETE tree/cut.bin entries\n"
-            "ALTERED tree/noext (record of ps2-0230e-20990202.bin)\n"
-            "UNKNOWN tree/record-only.bin\n"
-            "INCOMPLETE tree/record-only.bin table\n"
-            "ALTERED tree/sub/B.BIN (record of ps2-0230e-20990202.bin)\n"
-            "OK tree/sub/a copy.Bin ps2-0170a-20990101.bin\n"
-            "UNKNOWN tree/sub/deeper/c.rom0\n");
+            "INCOMPLETE tree/cut.bin entries\n" +
+                (bFirst ? alteredB : "") +
+                "ALTERED tree/noext (record of ps2-0230e-20990202.bin)\n"
+                "UNKNOWN tree/record-only.bin\n"
+                "INCOMPLETE tree/record-only.bin table\n" +
+                (bFirst ? "" : alteredB) +
+                "OK tree/sub/a copy.Bin ps2-0170a-20990101.bin\n"
+                "UNKNOWN tree/sub/deeper/c.rom0\n");
   // Only known, whole images: success; through a DAT list the same.
   for (const std::string& list : {lists.csv, lists.dat}) {
     const Outcome ok =
