@@ -76,18 +76,23 @@ struct Faults {
   void add(size_t index) { list.push_back({index, errno != 0 ? errno : EIO}); }
 };
 
-// Opens the file again for comparing; null when it cannot be opened (a fault) or no longer has
-// the size measured.
-FileHandle reopen(const std::string& path, size_t index, uint64_t size, Faults& faults) {
+// Opens the file again for comparing; null when it cannot be opened (a fault). Whether it still
+// has the size measured is not asked here, which would cost two seeks of every file: a file cut
+// since reads short, and one grown is caught once its last piece is read (endsWhereMeasured).
+FileHandle reopen(const std::string& path, size_t index, Faults& faults) {
   errno = 0;
   FileHandle file = openUnbuffered(path);
-  if (!file) {
-    // Not a regular file any more (swapped since it was measured) is no fault of reading.
-    if (errno != 0) faults.add(index);
-    return nullptr;
-  }
-  if (getFileSize(file.get()) != static_cast<int64_t>(size)) return nullptr;
+  // Not a regular file any more (swapped since it was measured) is no fault of reading.
+  if (!file && errno != 0) faults.add(index);
   return file;
+}
+
+// Whether nothing follows the `size` bytes compared: the file has not grown since it was
+// measured.
+bool endsWhereMeasured(Member& m, uint64_t size) {
+  m.at = UINT64_MAX;
+  return fseeko(m.file.get(), static_cast<off_t>(size), SEEK_SET) == 0 &&
+         std::fgetc(m.file.get()) == EOF && !std::ferror(m.file.get());
 }
 
 // Buffers of one piece each; class k of a split keeps its piece in buffer k. Each grows only
@@ -144,6 +149,10 @@ void compareInLockstep(Group group, const std::vector<Range>& pieces, size_t nex
     return;
   }
   if (group.size() < 2) return;
+  uint64_t size = 0;
+  for (const Range& piece : pieces) size = std::max<uint64_t>(size, piece.offset + piece.length);
+  std::erase_if(group, [&](Member* m) { return !endsWhereMeasured(*m, size); });
+  if (group.size() < 2) return;
   std::vector<size_t>& found = identical.emplace_back();
   for (const Member* m : group) found.push_back(m->index);
 }
@@ -158,18 +167,18 @@ void compareFiles(const std::vector<std::string>& paths, const std::vector<size_
   for (size_t k = 0; k < indexes.size(); ++k) {
     members[k].index = indexes[k];
     members[k].file = opened[indexes[k]] ? std::move(opened[indexes[k]])
-                                         : reopen(paths[indexes[k]], indexes[k], size, faults);
+                                         : reopen(paths[indexes[k]], indexes[k], faults);
     if (members[k].file) group.push_back(&members[k]);
   }
   compareInLockstep(std::move(group), piecesOf(size), 0, buffers, faults, identical);
 }
 
 // A hash of the file's bytes in `ranges`, or none when it cannot be read as measured.
-bool hashOf(const std::string& path, size_t index, uint64_t size, const std::vector<Range>& ranges,
+bool hashOf(const std::string& path, size_t index, const std::vector<Range>& ranges,
             Buffers& buffers, Faults& faults, XXH128_hash_t& hash) {
   Member m;
   m.index = index;
-  m.file = reopen(path, index, size, faults);
+  m.file = reopen(path, index, faults);
   if (!m.file) return false;
   XXH3_state_t state;
   XXH3_128bits_reset(&state);
@@ -201,7 +210,7 @@ void compareFilesOfSize(const std::vector<std::string>& paths, const std::vector
   std::map<std::pair<uint64_t, uint64_t>, std::vector<size_t>> byHash;
   for (size_t index : indexes) {
     XXH128_hash_t hash;
-    if (hashOf(paths[index], index, size, hashedWhole ? pieces : ends, buffers, faults, hash))
+    if (hashOf(paths[index], index, hashedWhole ? pieces : ends, buffers, faults, hash))
       byHash[{hash.high64, hash.low64}].push_back(index);
   }
   for (const auto& [hash, alike] : byHash) {

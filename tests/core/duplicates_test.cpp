@@ -156,7 +156,7 @@ TEST(Duplicates, ClassesOfManyFilesOfOneSize) {
 }
 
 // The window's limit is the caller's: twins over 4 MiB are none to the window, but are to a
-// caller that allows more; a file whose size the caller measured before it changed is left out.
+// caller that allows more; a file whose size changed since the caller measured it is left out.
 TEST(Duplicates, TheSizeLimitIsTheCallers) {
   TempDir dir;
   const std::vector<uint8_t> big = imagegen::seededBytes(3, MAX_IMAGE_SIZE + 1);
@@ -164,8 +164,12 @@ TEST(Duplicates, TheSizeLimitIsTheCallers) {
   EXPECT_TRUE(findDuplicateGroups(paths, MAX_IMAGE_SIZE).empty());
   EXPECT_EQ(findDuplicateGroups(paths, 2 * MAX_IMAGE_SIZE),
             (std::vector<std::vector<size_t>>{{0, 1, 2}}));
-  const DuplicateFinding finding = findDuplicatesAmong(
-      {{paths[0], big.size()}, {paths[1], big.size()}, {paths[2], big.size() + 1}});
+  // Measured before the third was cut by a byte, and before the last two grew by one.
+  const DuplicateFinding finding = findDuplicatesAmong({{paths[0], big.size()},
+                                                        {paths[1], big.size()},
+                                                        {paths[2], big.size() + 1},
+                                                        {paths[0], big.size() - 1},
+                                                        {paths[1], big.size() - 1}});
   EXPECT_EQ(finding.groups, (std::vector<std::vector<size_t>>{{0, 1}}));
   EXPECT_TRUE(finding.unreadable.empty());
 }
