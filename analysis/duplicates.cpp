@@ -15,6 +15,7 @@
 
 #include "analysis/image.h"
 #include "analysis/imageFile.h"
+#include "platform/platform.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -82,8 +83,12 @@ struct Faults {
 FileHandle reopen(const std::string& path, size_t index, Faults& faults) {
   errno = 0;
   FileHandle file = openUnbuffered(path);
-  // Not a regular file any more (swapped since it was measured) is no fault of reading.
-  if (!file && errno != 0) faults.add(index);
+  // Not a regular file any more (swapped since it was measured) is no fault of reading. The
+  // Windows calls leave errno alone when the name is not there at all.
+  if (!file && (errno != 0 || platform::fileNameOf(path).empty())) {
+    if (errno == 0) errno = ENOENT;
+    faults.add(index);
+  }
   return file;
 }
 
