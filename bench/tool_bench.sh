@@ -69,7 +69,7 @@ canonical() {
     while read -r line; do printf '%s\n' $line | sort | paste -sd' '; done | sort
 }
 groups_ours() { "$tool" dupes "$1" | canonical; }
-groups_jdupes() { jdupes -q "$1" | canonical; }
+groups_jdupes() { jdupes -q "$1" 2>/dev/null | canonical; }
 groups_rdfind() {
   (cd "$work" && rdfind -outputname "$work/rdfind.txt" "$1" >/dev/null)
   awk '!/^#/ {id = $2 < 0 ? -$2 : $2; p[id] = p[id] $8 "\n"} END {for (i in p) print p[i]}' \

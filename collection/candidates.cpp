@@ -107,6 +107,7 @@ struct Walker {
   }
 
   Candidate candidateOf(std::vector<Name>& all, uint64_t size) const {
+    if (all.size() == 1) return {all.front().path, size, all.front().link, {}};
     std::sort(all.begin(), all.end(), betterName);
     Candidate file{all.front().path, size, all.front().link, {}};
     const fs::path normal = fs::path(file.path).lexically_normal();
