@@ -319,7 +319,8 @@ int main(int argc, char** argv) {
     if (!runOnce({self, "--pairwise", path.string()}, pairsOut, scratch).ok) return 1;
     const std::vector<std::pair<size_t, size_t>> expected = pairsOfText(readText(pairsOut));
     std::vector<std::pair<size_t, size_t>> found;
-    for (const DuplicatePair& p : findDuplicatePairs(list, MAX_IMAGE_SIZE)) found.push_back({p.i, p.j});
+    for (const DuplicatePair& p : findDuplicatePairs(list, MAX_IMAGE_SIZE))
+      found.push_back({p.i, p.j});
     const Classes reference = classesOfPairs(expected, list);
     const bool pairsSame = found == expected;
     allSame = allSame && pairsSame;
