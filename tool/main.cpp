@@ -1,7 +1,9 @@
 // corvane-tool: the collection from the command line. The command line is read here and each
 // command handed to its own function; usage errors end with status 2.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "corvane_version.h"
 #include "tool/commands.h"
@@ -80,10 +82,24 @@ int main(int argc, char** argv) {
   }
 
   options.format = formatNamed(options.formatName);
-  if (*scan) return scanCommand(options);
-  if (*verify) return verifyCommand(options);
-  if (*dupes) return dupesCommand(options);
-  if (*rename) return renameCommand(options);
-  if (*missing) return missingCommand(options);
-  return datCommand(options);
+  int status = 0;
+  if (*scan)
+    status = scanCommand(options);
+  else if (*verify)
+    status = verifyCommand(options);
+  else if (*dupes)
+    status = dupesCommand(options);
+  else if (*rename)
+    status = renameCommand(options);
+  else if (*missing)
+    status = missingCommand(options);
+  else
+    status = datCommand(options);
+  // Rows that never reached their file (a full disk, a closed pipe) are a failure, not success.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, texts::outputFailureLine, std::strerror(errno != 0 ? errno : EIO));
+    return 1;
+  }
+  return status;
 }

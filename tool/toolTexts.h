@@ -17,6 +17,8 @@ constexpr const char* usageErrorLine =
 // "corvane-tool: <path>: <reason>" on standard error.
 constexpr const char* failureLine = "corvane-tool: %s: %s\n";
 constexpr const char* listFailureLine = "corvane-tool: %s\n";
+// Standard output could not be written: "corvane-tool: standard output: <reason>".
+constexpr const char* outputFailureLine = "corvane-tool: standard output: %s\n";
 // "\r<done> of <all> files, <MiB> MiB" over and over on a terminal, then blanked.
 constexpr const char* progressLine = "\r%zu of %zu files, %llu MiB";
 constexpr const char* progressBlank = "\r%60s\r";

@@ -198,6 +198,23 @@ TEST(ToolCommandLine, HelpVersionAndUsageErrors) {
   }
 }
 
+// Rows that cannot be written are a failure with its reason, whatever the command.
+TEST(ToolCommandLine, AnOutputThatCannotBeWrittenFails) {
+  Collection c;
+  for (const char* args : {"dat", "scan --format json tree", "dupes -r tree"}) {
+    const std::string command = "cd '" + c.dir.path.string() + "' && " + program() + " " + args +
+                                " >/dev/full 2>'" + (c.dir / "err").string() + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << args;
+    const std::string err = normalised(testfiles::readText(c.dir / "err"));
+    // Wine's C library gives no reason of its own for the failed write.
+    EXPECT_EQ(err.rfind("corvane-tool: standard output: ", 0), 0u) << args << ": " << err;
+    if (!underWine()) {
+      EXPECT_EQ(err, "corvane-tool: standard output: No space left on device\n") << args;
+    }
+  }
+}
+
 TEST(ToolScan, FindsEveryImageOfTheTreeAndNothingElse) {
   Collection c;
   const Outcome r = run(c.dir.path, "scan -r --format json tree");
