@@ -8,12 +8,14 @@
 #include "analysis/duplicates.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
 
 #include "analysis/image.h"
 #include "analysis/imageFile.h"
+#include "platform/files.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -68,11 +70,34 @@ FileHandle openUnbuffered(const std::string& path) {
   return file;
 }
 
-// Opens the file again for comparing; null when it no longer has the size measured.
-FileHandle reopen(const std::string& path, uint64_t size) {
+// What cannot be read is told to the caller of the sized search only; the window's finder
+// leaves it out silently.
+struct Faults {
+  std::vector<FileFault> list;
+  void add(size_t index) { list.push_back({index, errno != 0 ? errno : EIO}); }
+};
+
+// Opens the file again for comparing; null when it cannot be opened (a fault). Whether it still
+// has the size measured is not asked here, which would cost two seeks of every file: a file cut
+// since reads short, and one grown is caught once its last piece is read (endsWhereMeasured).
+FileHandle reopen(const std::string& path, size_t index, Faults& faults) {
+  errno = 0;
   FileHandle file = openUnbuffered(path);
-  if (!file || getFileSize(file.get()) != static_cast<int64_t>(size)) return nullptr;
+  // Not a regular file any more (swapped since it was measured) is no fault of reading. The
+  // Windows calls leave errno alone when the name is not there at all.
+  if (!file && (errno != 0 || platform::fileNameOf(path).empty())) {
+    if (errno == 0) errno = ENOENT;
+    faults.add(index);
+  }
   return file;
+}
+
+// Whether nothing follows the `size` bytes compared: the file has not grown since it was
+// measured.
+bool endsWhereMeasured(Member& m, uint64_t size) {
+  m.at = UINT64_MAX;
+  return fseeko(m.file.get(), static_cast<off_t>(size), SEEK_SET) == 0 &&
+         std::fgetc(m.file.get()) == EOF && !std::ferror(m.file.get());
 }
 
 // Buffers of one piece each; class k of a split keeps its piece in buffer k. Each grows only
@@ -94,11 +119,16 @@ using Group = std::vector<Member*>;
 
 // Splits `group` by the bytes of `range`: each member joins the first earlier class whose
 // piece equals its own. Members that cannot be read are left out. Classes keep list order.
-std::vector<Group> splitByPiece(const Group& group, const Range& range, Buffers& buffers) {
+std::vector<Group> splitByPiece(const Group& group, const Range& range, Buffers& buffers,
+                                Faults& faults) {
   std::vector<Group> classes;
   for (Member* m : group) {
     uint8_t* const piece = buffers.get(classes.size(), range.length);
-    if (!readPiece(*m, range, piece)) continue;
+    errno = 0;
+    if (!readPiece(*m, range, piece)) {
+      if (std::ferror(m->file.get())) faults.add(m->index);  // else it was cut since measured
+      continue;
+    }
     size_t k = 0;
     while (k < classes.size() && std::memcmp(buffers.pieces[k].get(), piece, range.length) != 0)
       ++k;
@@ -111,17 +141,22 @@ std::vector<Group> splitByPiece(const Group& group, const Range& range, Buffers&
 // Compares the files of `group` (all of `size`) in lockstep from piece `next` on and adds
 // each class of two or more identical files to `identical`.
 void compareInLockstep(Group group, const std::vector<Range>& pieces, size_t next, Buffers& buffers,
-                       std::vector<std::vector<size_t>>& identical) {
+                       Faults& faults, std::vector<std::vector<size_t>>& identical) {
   for (; group.size() > 1 && next < pieces.size(); ++next) {
-    std::vector<Group> classes = splitByPiece(group, pieces[next], buffers);
+    std::vector<Group> classes = splitByPiece(group, pieces[next], buffers, faults);
     if (classes.size() == 1) {
       group = std::move(classes.front());
       continue;
     }
     for (Group& c : classes)
-      if (c.size() > 1) compareInLockstep(std::move(c), pieces, next + 1, buffers, identical);
+      if (c.size() > 1)
+        compareInLockstep(std::move(c), pieces, next + 1, buffers, faults, identical);
     return;
   }
+  if (group.size() < 2) return;
+  uint64_t size = 0;
+  for (const Range& piece : pieces) size = std::max<uint64_t>(size, piece.offset + piece.length);
+  std::erase_if(group, [&](Member* m) { return !endsWhereMeasured(*m, size); });
   if (group.size() < 2) return;
   std::vector<size_t>& found = identical.emplace_back();
   for (const Member* m : group) found.push_back(m->index);
@@ -130,30 +165,35 @@ void compareInLockstep(Group group, const std::vector<Range>& pieces, size_t nex
 // Compares the files at `indexes` (all of `size`, at most maxOpenFiles), using the files
 // still open from measuring them and opening the others.
 void compareFiles(const std::vector<std::string>& paths, const std::vector<size_t>& indexes,
-                  uint64_t size, std::vector<FileHandle>& opened, Buffers& buffers,
+                  uint64_t size, std::vector<FileHandle>& opened, Buffers& buffers, Faults& faults,
                   std::vector<std::vector<size_t>>& identical) {
   std::vector<Member> members(indexes.size());
   Group group;
   for (size_t k = 0; k < indexes.size(); ++k) {
     members[k].index = indexes[k];
-    members[k].file =
-        opened[indexes[k]] ? std::move(opened[indexes[k]]) : reopen(paths[indexes[k]], size);
+    members[k].file = opened[indexes[k]] ? std::move(opened[indexes[k]])
+                                         : reopen(paths[indexes[k]], indexes[k], faults);
     if (members[k].file) group.push_back(&members[k]);
   }
-  compareInLockstep(std::move(group), piecesOf(size), 0, buffers, identical);
+  compareInLockstep(std::move(group), piecesOf(size), 0, buffers, faults, identical);
 }
 
 // A hash of the file's bytes in `ranges`, or none when it cannot be read as measured.
-bool hashOf(const std::string& path, uint64_t size, const std::vector<Range>& ranges,
-            Buffers& buffers, XXH128_hash_t& hash) {
+bool hashOf(const std::string& path, size_t index, const std::vector<Range>& ranges,
+            Buffers& buffers, Faults& faults, XXH128_hash_t& hash) {
   Member m;
-  m.file = reopen(path, size);
+  m.index = index;
+  m.file = reopen(path, index, faults);
   if (!m.file) return false;
   XXH3_state_t state;
   XXH3_128bits_reset(&state);
   for (const Range& range : ranges) {
     uint8_t* const piece = buffers.get(0, range.length);
-    if (!readPiece(m, range, piece)) return false;
+    errno = 0;
+    if (!readPiece(m, range, piece)) {
+      if (std::ferror(m.file.get())) faults.add(index);
+      return false;
+    }
     XXH3_128bits_update(&state, piece, range.length);
   }
   hash = XXH3_128bits_digest(&state);
@@ -162,9 +202,10 @@ bool hashOf(const std::string& path, uint64_t size, const std::vector<Range>& ra
 
 void compareFilesOfSize(const std::vector<std::string>& paths, const std::vector<size_t>& indexes,
                         uint64_t size, std::vector<FileHandle>& opened, Buffers& buffers,
-                        bool hashedWhole, std::vector<std::vector<size_t>>& identical) {
+                        bool hashedWhole, Faults& faults,
+                        std::vector<std::vector<size_t>>& identical) {
   if (indexes.size() <= maxOpenFiles)
-    return compareFiles(paths, indexes, size, opened, buffers, identical);
+    return compareFiles(paths, indexes, size, opened, buffers, faults, identical);
   // Too many to hold open: narrow the class by a hash of the first and last pieces, then by a
   // hash of the whole file, one file open at a time. Hashes only narrow: every class that
   // comes out is still compared byte for byte.
@@ -174,13 +215,13 @@ void compareFilesOfSize(const std::vector<std::string>& paths, const std::vector
   std::map<std::pair<uint64_t, uint64_t>, std::vector<size_t>> byHash;
   for (size_t index : indexes) {
     XXH128_hash_t hash;
-    if (hashOf(paths[index], size, hashedWhole ? pieces : ends, buffers, hash))
+    if (hashOf(paths[index], index, hashedWhole ? pieces : ends, buffers, faults, hash))
       byHash[{hash.high64, hash.low64}].push_back(index);
   }
   for (const auto& [hash, alike] : byHash) {
     if (alike.size() < 2) continue;
     if (!hashedWhole || alike.size() <= maxOpenFiles) {
-      compareFilesOfSize(paths, alike, size, opened, buffers, true, identical);
+      compareFilesOfSize(paths, alike, size, opened, buffers, true, faults, identical);
       continue;
     }
     // Files whose whole hashes agree: the first file and those equal to it form a class, and
@@ -191,43 +232,68 @@ void compareFilesOfSize(const std::vector<std::string>& paths, const std::vector
       (sameBytes(paths[alike.front()], paths[index]) ? first : others).push_back(index);
     if (first.size() > 1) identical.push_back(first);
     if (others.size() > 1)
-      compareFilesOfSize(paths, others, size, opened, buffers, true, identical);
+      compareFilesOfSize(paths, others, size, opened, buffers, true, faults, identical);
   }
+}
+
+// The classes among the files of each size in `filesOfSize`; `opened` holds the files still
+// open from measuring them (or none).
+DuplicateFinding findInSizes(const std::vector<std::string>& paths,
+                             const std::map<uint64_t, std::vector<size_t>>& filesOfSize,
+                             std::vector<FileHandle>& opened) {
+  DuplicateFinding finding;
+  Faults faults;
+  Buffers buffers;
+  for (const auto& [size, indexes] : filesOfSize) {
+    if (indexes.size() > 1)
+      compareFilesOfSize(paths, indexes, size, opened, buffers, false, faults, finding.groups);
+    for (size_t k : indexes) opened[k].reset();
+  }
+  // Members are in list order already; the classes are ordered by their first member.
+  std::sort(finding.groups.begin(), finding.groups.end());
+  finding.unreadable = std::move(faults.list);
+  return finding;
 }
 
 }  // namespace
 
-std::vector<std::vector<size_t>> findDuplicateGroups(const std::vector<std::string>& biosPaths) {
+std::vector<std::vector<size_t>> findDuplicateGroups(const std::vector<std::string>& biosPaths,
+                                                     uint64_t maxSize) {
   // Only a file whose size another listed file shares can have a twin. A list short enough
   // keeps its files open from measuring to comparing.
   const size_t n = biosPaths.size();
   std::vector<FileHandle> opened(n);
-  std::map<int64_t, std::vector<size_t>> filesOfSize;
+  std::map<uint64_t, std::vector<size_t>> filesOfSize;
   for (size_t k = 0; k < n; ++k) {
     FileHandle file = openUnbuffered(biosPaths[k]);
     const int64_t size = file ? getFileSize(file.get()) : -1;
-    if (size < 0 || static_cast<uint64_t>(size) > MAX_IMAGE_SIZE) continue;
-    filesOfSize[size].push_back(k);
+    if (size < 0 || static_cast<uint64_t>(size) > maxSize) continue;
+    filesOfSize[static_cast<uint64_t>(size)].push_back(k);
     if (n <= maxOpenFiles) opened[k] = std::move(file);
   }
-  std::vector<std::vector<size_t>> identical;
-  Buffers buffers;
-  for (const auto& [size, indexes] : filesOfSize) {
-    if (indexes.size() > 1)
-      compareFilesOfSize(biosPaths, indexes, static_cast<uint64_t>(size), opened, buffers, false,
-                         identical);
-    for (size_t k : indexes) opened[k].reset();
-  }
-  // Members are in list order already; the classes are ordered by their first member.
-  std::sort(identical.begin(), identical.end());
-  return identical;
+  return findInSizes(biosPaths, filesOfSize, opened).groups;
 }
 
-std::vector<DuplicatePair> findDuplicatePairs(const std::vector<std::string>& biosPaths) {
+DuplicateFinding findDuplicatesAmong(const std::vector<SizedFile>& files) {
+  std::vector<std::string> paths;
+  std::map<uint64_t, std::vector<size_t>> filesOfSize;
+  for (size_t k = 0; k < files.size(); ++k) {
+    paths.push_back(files[k].path);
+    filesOfSize[files[k].size].push_back(k);
+  }
+  std::vector<FileHandle> opened(files.size());
+  DuplicateFinding finding = findInSizes(paths, filesOfSize, opened);
+  std::sort(finding.unreadable.begin(), finding.unreadable.end(),
+            [](const FileFault& a, const FileFault& b) { return a.index < b.index; });
+  return finding;
+}
+
+std::vector<DuplicatePair> findDuplicatePairs(const std::vector<std::string>& biosPaths,
+                                              uint64_t maxSize) {
   // Pair (i, j) exists exactly when i and j share a class; a double loop's order is i-major.
   const size_t n = biosPaths.size();
   std::vector<const std::vector<size_t>*> groupOf(n, nullptr);
-  const std::vector<std::vector<size_t>> groups = findDuplicateGroups(biosPaths);
+  const std::vector<std::vector<size_t>> groups = findDuplicateGroups(biosPaths, maxSize);
   for (const auto& group : groups)
     for (size_t k : group) groupOf[k] = &group;
   std::vector<DuplicatePair> pairs;

@@ -165,7 +165,8 @@ ImageFacts scanImageBytes(const uint8_t* data, size_t size, size_t pieceSize) {
   return facts;
 }
 
-ImageScan scanImageFile(const std::string& path, uint64_t maxSize, bool besideMd5) {
+ImageScan scanImageFile(const std::string& path, uint64_t maxSize, bool besideMd5,
+                        platform::HashSet which) {
   ImageScan scan;
   errno = 0;
   const FileHandle file = openImageFile(path);
@@ -197,7 +198,7 @@ ImageScan scanImageFile(const std::string& path, uint64_t maxSize, bool besideMd
         return scan;
       }
       searchPiece(search, piece.get(), got);
-      if (first && foundAny(search)) hashes = platform::startHashes(besideMd5);
+      if (first && foundAny(search)) hashes = platform::startHashes(which, besideMd5);
       if (hashes) platform::addHashes(*hashes, piece.get(), got);
       first = false;
     }
@@ -214,7 +215,7 @@ ImageScan scanImageFile(const std::string& path, uint64_t maxSize, bool besideMd
   }
   if (!hashes) {
     // Table and marker lie past the first piece: read once more, for the hashes only.
-    hashes = platform::startHashes(besideMd5);
+    hashes = platform::startHashes(which, besideMd5);
     if (!hashes || fseeko(file.get(), 0, SEEK_SET) != 0) {
       scan.error = errno ? errno : EIO;
       return scan;

@@ -74,8 +74,10 @@ constexpr size_t SCAN_PIECE_SIZE = 256 * 1024;
 // fed to both the search and the hashes. Hashing starts only once the first piece shows a table
 // or a marker, so a file that is no image costs a read and a search but no hash; an odd image
 // whose table and marker both lie past the first piece is read a second time to hash it.
-// `besideMd5` is passed to platform::startHashes (for one image at a time).
-ImageScan scanImageFile(const std::string& path, uint64_t maxSize, bool besideMd5 = false);
+// `besideMd5` is passed to platform::startHashes (for one image at a time), with `which`: the
+// hashes the caller needs.
+ImageScan scanImageFile(const std::string& path, uint64_t maxSize, bool besideMd5 = false,
+                        platform::HashSet which = {});
 
 // The same look at bytes in memory, fed in pieces of `pieceSize` (at least 1): hashes always.
 ImageFacts scanImageBytes(const uint8_t* data, size_t size, size_t pieceSize = SCAN_PIECE_SIZE);

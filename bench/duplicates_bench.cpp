@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--find") == 0) {
     const std::vector<std::string> list = listOf(argv[2]);
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<std::vector<size_t>> groups = findDuplicateGroups(list);
+    const std::vector<std::vector<size_t>> groups = findDuplicateGroups(list, MAX_IMAGE_SIZE);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (const std::vector<size_t>& group : groups) {
@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
-    findDuplicateGroups(listOf(argv[2]));
+    findDuplicateGroups(listOf(argv[2]), MAX_IMAGE_SIZE);
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
       if (line.rfind("VmHWM:", 0) == 0) std::printf("%ld\n", std::stol(line.substr(6)));
@@ -319,7 +319,8 @@ int main(int argc, char** argv) {
     if (!runOnce({self, "--pairwise", path.string()}, pairsOut, scratch).ok) return 1;
     const std::vector<std::pair<size_t, size_t>> expected = pairsOfText(readText(pairsOut));
     std::vector<std::pair<size_t, size_t>> found;
-    for (const DuplicatePair& p : findDuplicatePairs(list)) found.push_back({p.i, p.j});
+    for (const DuplicatePair& p : findDuplicatePairs(list, MAX_IMAGE_SIZE))
+      found.push_back({p.i, p.j});
     const Classes reference = classesOfPairs(expected, list);
     const bool pairsSame = found == expected;
     allSame = allSame && pairsSame;

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # corvane-tool on synthetic collections, as ratios printed side by side in one run:
-#  - scan -r --format json of 300 images of 4 MiB (10% duplicates) against cat of the same files
-#    to /dev/null (page cache warm), against sha1sum of them (the SHA-1s are checked equal) and
-#    against the same scan on one core spread over all cores (what the hashes alone cost);
+#  - dupes in four folders of 50 images of 4 MiB (all differ early, differ only in their last
+#    byte, 25 identical pairs, all identical) against jdupes and rdfind, the groups of all three
+#    checked equal;
+#  - verify of 300 images of 4 MiB (10% duplicates) against cat of the same files to /dev/null
+#    (page cache warm);
+#  - scan -r --format json of the same images against the floor of its hashes (the slowest of
+#    SHA-1 and MD5 by the same library, libcrypto, on one core, spread over all cores), against
+#    rhash and hashdeep computing the same hashes, and against sha1sum (the SHA-1s are checked
+#    equal);
 #  - the same images among 2,000 non-image files of 1 MiB and 20 sparse files of 4 GiB, against
 #    the images alone (the big files must never be read);
 #  - 50, 500 and 5,000 images (of 256 KiB, to keep the tree in memory): cost per image.
-# Each time is the median of several runs after a warm-up run.
+# Each time is the median of several runs after a warm-up run. jdupes, rdfind, rhash and
+# hashdeep come with scripts/setup.sh --bench.
 #   bench/tool_bench.sh [build folder] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +23,9 @@ tool=$build/tool/corvane-tool
 imagegen=$build/tools/imagegen
 for p in "$tool" "$imagegen"; do
   [ -x "$p" ] || { echo "tool_bench: no program at $p: build the native preset first" >&2; exit 1; }
+done
+for p in jdupes rdfind rhash hashdeep openssl taskset; do
+  command -v "$p" >/dev/null || { echo "tool_bench: no $p: run scripts/setup.sh --bench" >&2; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -50,31 +60,94 @@ median() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2fx", a/b}'; }
 
 echo "corvane-tool benchmark: $(nproc) cores, median of $runs runs"
+
+# Groups as one line each (paths sorted, blank-separated), the lines sorted: what each tool
+# found, comparable. Ours and jdupes' from their blank-line-separated groups, rdfind's from the
+# ids of its results file (the paths have no blanks).
+canonical() {
+  awk 'BEGIN {RS = ""} {gsub(/\n/, " "); print}' |
+    while read -r line; do printf '%s\n' $line | sort | paste -sd' '; done | sort
+}
+groups_ours() { "$tool" dupes "$1" | canonical; }
+groups_jdupes() { jdupes -q "$1" 2>/dev/null | canonical; }
+groups_rdfind() {
+  (cd "$work" && rdfind -outputname "$work/rdfind.txt" "$1" >/dev/null)
+  awk '!/^#/ {id = $2 < 0 ? -$2 : $2; p[id] = p[id] $8 "\n"} END {for (i in p) print p[i]}' \
+    "$work/rdfind.txt" | canonical | awk 'NF > 1'
+}
+
+# 50 images of 4 MiB; each gets a byte or two of its own at `where` (first, last, middle), or
+# none; with `pairs`, the images two by two are identical.
+make_dupes() {  # folder where [pairs]
+  local folder=$1 where=$2 pairs=${3:-} size=4194304 k id offset
+  mkdir -p "$folder"
+  for ((k = 0; k < 50; k++)); do
+    cp "$work/base.bin" "$folder/img$k.bin"
+    id=$k
+    [ -n "$pairs" ] && id=$((k / 2))
+    case $where in
+      first) offset=8 ;;
+      last) offset=$((size - 1)) ;;
+      middle) offset=$((size / 2)) ;;
+      none) continue ;;
+    esac
+    printf "\\$(printf '%03o' $((id + 1)))" | dd of="$folder/img$k.bin" bs=1 seek=$offset conv=notrunc status=none
+  done
+}
+
+"$imagegen" realistic "$work/base.bin" 0160AC20011004 4194304
+printf '\ndupes of 50 images of 4 MiB (the same groups checked by all three):\n'
+printf '  %-26s %8s %8s %8s   %s\n' "folder" "ours" "jdupes" "rdfind" "jdupes/ours rdfind/ours"
+for kind in "all differ early:first" "differ in the last byte:last" "25 identical pairs:middle:pairs" \
+  "all identical:none"; do
+  IFS=: read -r label where pairs <<<"$kind"
+  folder="$work/dupes-$where${pairs:+-pairs}"
+  make_dupes "$folder" "$where" "$pairs"
+  images=$("$tool" scan --format csv "$folder" | tail -n +2 | wc -l)
+  [ "$images" = 50 ] || { echo "tool_bench: $label: $images images, not 50" >&2; exit 1; }
+  ours=$(groups_ours "$folder")
+  [ "$ours" = "$(groups_jdupes "$folder")" ] || { echo "tool_bench: $label: jdupes finds other groups" >&2; exit 1; }
+  [ "$ours" = "$(groups_rdfind "$folder")" ] || { echo "tool_bench: $label: rdfind finds other groups" >&2; exit 1; }
+  t_ours=$(median "$tool" dupes "$folder")
+  t_jdupes=$(median jdupes -q "$folder")
+  t_rdfind=$(median rdfind -makeresultsfile false "$folder")
+  printf '  %-26s %7ss %7ss %7ss   %s %s   (%s groups)\n' "$label" "$t_ours" "$t_jdupes" "$t_rdfind" \
+    "$(ratio "$t_jdupes" "$t_ours")" "$(ratio "$t_rdfind" "$t_ours")" "$(printf '%s' "$ours" | grep -c . || true)"
+  rm -rf "$folder"
+done
+printf '  (each ratio at least 1.0x: no slower than either)\n'
+
 make_images "$work/images" 300 4194304
 files=("$work"/images/*.bin)
 
+t_verify=$(median "$tool" verify -r "$work/images")
 t_scan=$(median "$tool" scan -r --format json "$work/images")
 t_cat=$(median cat "${files[@]}")
 t_sha1sum=$(median sha1sum "${files[@]}")
-# The floor the cores set: the same scan held to one core (its cost is the three hashes, read
-# and search being far cheaper), spread over all of them.
+t_rhash=$(median rhash --sha1 --md5 --crc32 "${files[@]}")
+t_hashdeep=$(median hashdeep -c md5,sha1 "${files[@]}")
+# The floor the cores set: the slowest of the scan's hashes by the same library (libcrypto) on
+# one core, spread over all of them. CRC-32 (zlib) is far faster than either.
 cores=$(nproc)
-t_one=$(median taskset -c 0 "$tool" scan -r --format json "$work/images")
-t_floor=$(awk -v t="$t_one" -v n="$cores" 'BEGIN {printf "%.4f", t / n}')
+t_md5=$(median taskset -c 0 openssl dgst -md5 "${files[@]}")
+t_sha1=$(median taskset -c 0 openssl dgst -sha1 "${files[@]}")
+t_floor=$(awk -v a="$t_md5" -v b="$t_sha1" -v n="$cores" 'BEGIN {printf "%.4f", (a > b ? a : b) / n}')
 
 # The same answers: every SHA-1 that sha1sum gives, scan gives for that path.
 "$tool" scan -r --format csv "$work/images" | tail -n +2 | cut -d, -f1,3 | sort >"$work/ours"
 sha1sum "${files[@]}" | awk '{print $2 "," $1}' | sort >"$work/theirs"
 cmp -s "$work/ours" "$work/theirs" || { echo "tool_bench: scan and sha1sum disagree" >&2; exit 1; }
-groups=$("$tool" dupes -r --format json "$work/images" | grep -c '^  \[' || true)
 
-printf '\n300 images of 4 MiB, 30 of them duplicates (%s groups found):\n' "$groups"
-printf '  %-34s %8ss\n' "corvane-tool scan -r --format json" "$t_scan" "cat to /dev/null" "$t_cat" \
-  "sha1sum" "$t_sha1sum" "the same scan on one core" "$t_one" "  spread over $cores cores" "$t_floor"
-printf '  scan / cat     %s   (at most 1.0x with 8 or more cores)\n' "$(ratio "$t_scan" "$t_cat")"
-printf '  scan / floor   %s   (within 1.2x of the hashes spread over the cores)\n' \
-  "$(ratio "$t_scan" "$t_floor")"
-printf '  sha1sum / scan %s   (at least 4x with 8 or more cores)\n' "$(ratio "$t_sha1sum" "$t_scan")"
+printf '\n300 images of 4 MiB, 30 of them duplicates:\n'
+printf '  %-34s %8ss\n' "corvane-tool verify -r" "$t_verify" "corvane-tool scan -r --format json" "$t_scan" \
+  "cat to /dev/null" "$t_cat" "sha1sum" "$t_sha1sum" "rhash --sha1 --md5 --crc32" "$t_rhash" \
+  "hashdeep -c md5,sha1" "$t_hashdeep" "MD5 on one core (openssl)" "$t_md5" \
+  "SHA-1 on one core (openssl)" "$t_sha1" "  the slower spread over $cores cores" "$t_floor"
+printf '  verify / cat     %s   (at most 1.1x)\n' "$(ratio "$t_verify" "$t_cat")"
+printf '  scan / floor     %s   (at most 1.1x)\n' "$(ratio "$t_scan" "$t_floor")"
+printf '  rhash / scan     %s   (above 1.0x)\n' "$(ratio "$t_rhash" "$t_scan")"
+printf '  hashdeep / scan  %s   (above 1.0x)\n' "$(ratio "$t_hashdeep" "$t_scan")"
+printf '  sha1sum / scan   %s\n' "$(ratio "$t_sha1sum" "$t_scan")"
 
 # Non-images beside them: 1 MiB each, and sparse files far over the size limit.
 mkdir -p "$work/mixed/other" "$work/mixed/big"

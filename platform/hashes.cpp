@@ -1,4 +1,4 @@
-// The hash streams: the three digests of digest.h fed with the same bytes, MD5 optionally on a
+// The hash streams: the digests of digest.h asked for, fed with the same bytes, MD5 optionally on a
 // thread of its own. That thread works on copies of the pieces, two at most in line, so the
 // caller goes on (reads the next piece, hashes it with the other two) and MD5, the slowest,
 // never waits for it.
@@ -33,6 +33,7 @@ struct HashState {
   Digest* sha1 = nullptr;
   Digest* md5 = nullptr;
   uint32_t crc32 = 0;
+  bool crc = true;  // whether CRC-32 is computed; a digest not asked for is null
   // The MD5 thread takes the slots in turn from `first` while `waiting` is not zero.
   std::thread worker;
   std::mutex lock;
@@ -100,24 +101,26 @@ void HashStateDeleter::operator()(HashState* state) const {
   delete state;
 }
 
-HashStream startHashes(bool besideMd5) {
+HashStream startHashes(HashSet which, bool besideMd5) {
   HashStream state(new HashState);
-  state->sha1 = digest::openDigest(Kind::Sha1);
-  state->md5 = digest::openDigest(Kind::Md5);
-  if (!state->sha1 || !state->md5) return nullptr;
-  if (besideMd5) state->worker = std::thread(runMd5, std::ref(*state));
+  state->crc = which.crc32;
+  if (which.sha1 && !(state->sha1 = digest::openDigest(Kind::Sha1))) return nullptr;
+  if (which.md5 && !(state->md5 = digest::openDigest(Kind::Md5))) return nullptr;
+  if (besideMd5 && state->md5) state->worker = std::thread(runMd5, std::ref(*state));
   return state;
 }
+
+HashStream startHashes(bool besideMd5) { return startHashes(HashSet{}, besideMd5); }
 
 void addHashes(HashState& state, const uint8_t* data, size_t size) {
   if (size == 0) return;
   const bool beside = state.worker.joinable();
   if (beside)
     giveToMd5(state, data, size);
-  else
+  else if (state.md5)
     digest::feedDigest(*state.md5, data, size);
-  digest::feedDigest(*state.sha1, data, size);
-  state.crc32 = digest::updateCrc32(state.crc32, data, size);
+  if (state.sha1) digest::feedDigest(*state.sha1, data, size);
+  if (state.crc) state.crc32 = digest::updateCrc32(state.crc32, data, size);
   // The caller may reuse its bytes once this returns: a piece not copied must be done.
   if (beside && size > largestCopy) waitForMd5(state, 0);
 }
@@ -125,8 +128,8 @@ void addHashes(HashState& state, const uint8_t* data, size_t size) {
 ImageHashes finishHashes(HashState& state) {
   stopWorker(state);  // the thread empties the line before it ends
   ImageHashes hashes;
-  digest::finishDigest(*state.sha1, hashes.sha1.data());
-  digest::finishDigest(*state.md5, hashes.md5.data());
+  if (state.sha1) digest::finishDigest(*state.sha1, hashes.sha1.data());
+  if (state.md5) digest::finishDigest(*state.md5, hashes.md5.data());
   hashes.crc32 = state.crc32;
   return hashes;
 }

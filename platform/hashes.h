@@ -32,10 +32,16 @@ using HashStream = std::unique_ptr<HashState, HashStateDeleter>;
 // one image costs about its slowest hash; a caller that already hashes one stream per core
 // gains nothing from it.
 HashStream startHashes(bool besideMd5 = false);
-// Feeds the next `size` bytes (any size, zero included) to all three hashes.
+// Feeds the next `size` bytes (any size, zero included) to the stream's hashes.
 void addHashes(HashState& state, const uint8_t* data, size_t size);
 // The hashes of everything fed; the state is then spent (start a new one for the next stream).
 ImageHashes finishHashes(HashState& state);
+// The hashes a stream computes: a caller that needs fewer than all three pays for those only
+// (those left out stay zero in the result).
+struct HashSet {
+  bool sha1 = true, md5 = true, crc32 = true;
+};
+HashStream startHashes(HashSet which, bool besideMd5 = false);
 // All three hashes of one buffer (MD5 beside the others); none when the service cannot be had.
 std::optional<ImageHashes> hashBytes(const uint8_t* data, size_t size);
 

@@ -15,9 +15,9 @@ packages=(
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libfontconfig-dev
   python3 dpkg-dev file lintian desktop-file-utils appstream help2man man-db bsdextrautils unzip zip
 )
-# The duplicate finders a user might pick instead: only bench/duplicates_bench runs them.
+# The duplicate finders and hashers a user might pick instead: only the benchmarks run them.
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(jdupes rdfind fdupes rmlint)
+  packages+=(jdupes rdfind fdupes rmlint rhash hashdeep)
 fi
 
 need_i386=0

@@ -1,14 +1,18 @@
-// The commands of corvane-tool, one function each; each returns the exit status. Rows go to
-// standard output, failures to standard error as "corvane-tool: <path>: <reason>".
+// The commands of corvane-tool, one function each (one file each); each returns the exit status.
+// Rows go to standard output, failures to standard error as "corvane-tool: <path>: <reason>".
+// Each reads and computes only what it writes.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "tool/writers.h"
+
 struct ToolOptions {
   bool recursive = false;
   bool apply = false;
-  std::string format = "table";
+  std::string formatName = "table";  // as given; read once into `format`
+  Format format = Format::Table;
   std::vector<std::string> known;  // extra lists
   std::vector<std::string> paths;
 };

@@ -1,10 +1,13 @@
 // corvane-tool: the collection from the command line. The command line is read here and each
 // command handed to its own function; usage errors end with status 2.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "corvane_version.h"
 #include "tool/commands.h"
+#include "tool/toolTexts.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ int main(int argc, char** argv) {
 
   CLI::App* scan = app.add_subcommand("scan", "list every image found, one row each");
   addRecursive(*scan, options);
-  scan->add_option("--format", options.format, "table (default), json or csv")
+  scan->add_option("--format", options.formatName, "table (default), json or csv")
       ->check(CLI::IsMember({"table", "json", "csv"}));
   addKnown(*scan, options);
   addPaths(*scan, options);
@@ -47,7 +50,7 @@ int main(int argc, char** argv) {
 
   CLI::App* dupes = app.add_subcommand("dupes", "list the groups of byte-identical images");
   addRecursive(*dupes, options);
-  dupes->add_option("--format", options.format, "table (default) or json")
+  dupes->add_option("--format", options.formatName, "table (default) or json")
       ->check(CLI::IsMember({"table", "json"}));
   addPaths(*dupes, options);
 
@@ -74,15 +77,29 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "corvane-tool: %s\nTry 'corvane-tool --help' for more information.\n",
-                 e.what());
+    std::fprintf(stderr, texts::usageErrorLine, e.what());
     return 2;
   }
 
-  if (*scan) return scanCommand(options);
-  if (*verify) return verifyCommand(options);
-  if (*dupes) return dupesCommand(options);
-  if (*rename) return renameCommand(options);
-  if (*missing) return missingCommand(options);
-  return datCommand(options);
+  options.format = formatNamed(options.formatName);
+  int status = 0;
+  if (*scan)
+    status = scanCommand(options);
+  else if (*verify)
+    status = verifyCommand(options);
+  else if (*dupes)
+    status = dupesCommand(options);
+  else if (*rename)
+    status = renameCommand(options);
+  else if (*missing)
+    status = missingCommand(options);
+  else
+    status = datCommand(options);
+  // Rows that never reached their file (a full disk, a closed pipe) are a failure, not success.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, texts::outputFailureLine, std::strerror(errno != 0 ? errno : EIO));
+    return 1;
+  }
+  return status;
 }

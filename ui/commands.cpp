@@ -182,7 +182,7 @@ WindowView toggleSplashDisabled(Session& session) {
 
 std::vector<std::string> findDuplicates(const std::vector<std::string>& biosPaths) {
   std::vector<std::string> messages;
-  for (const DuplicatePair& pair : findDuplicatePairs(biosPaths))
+  for (const DuplicatePair& pair : findDuplicatePairs(biosPaths, MAX_IMAGE_SIZE))
     messages.push_back(texts::fill(texts::duplicateFirstFormat, nameOf(biosPaths[pair.i])) +
                        texts::fill(texts::duplicateSecondFormat, nameOf(biosPaths[pair.j])));
   return messages;

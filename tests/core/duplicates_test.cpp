@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "analysis/image.h"
 #include "coreTest.h"
 #include "testFiles.h"
@@ -84,7 +86,7 @@ TEST(Duplicates, PairsInTheOrderOfTheDoubleLoop) {
   for (const Case& c : cases) {
     TempDir dir;
     const std::vector<std::string> paths = writeList(dir, c.files);
-    EXPECT_EQ(asPairs(findDuplicatePairs(paths)), c.pairs) << c.why;
+    EXPECT_EQ(asPairs(findDuplicatePairs(paths, MAX_IMAGE_SIZE)), c.pairs) << c.why;
     EXPECT_EQ(everyPairCompared(paths), c.pairs) << c.why;
   }
 }
@@ -132,9 +134,44 @@ TEST(Duplicates, ClassesOfManyFilesOfOneSize) {
   for (const Case& c : cases) {
     TempDir dir;
     const std::vector<std::string> paths = writeList(dir, c.files);
-    EXPECT_EQ(findDuplicateGroups(paths), c.groups) << c.why;
-    EXPECT_EQ(asPairs(findDuplicatePairs(paths)), everyPairCompared(paths)) << c.why;
+    EXPECT_EQ(findDuplicateGroups(paths, MAX_IMAGE_SIZE), c.groups) << c.why;
+    EXPECT_EQ(asPairs(findDuplicatePairs(paths, MAX_IMAGE_SIZE)), everyPairCompared(paths))
+        << c.why;
+    // Sizes measured by the caller give the same classes; a file gone is told, not grouped.
+    std::vector<SizedFile> sized;
+    std::vector<size_t> gone;
+    for (size_t k = 0; k < paths.size(); ++k) {
+      sized.push_back({paths[k], size});
+      if (!c.files[k]) gone.push_back(k);
+    }
+    const DuplicateFinding finding = findDuplicatesAmong(sized);
+    EXPECT_EQ(finding.groups, c.groups) << c.why;
+    std::vector<size_t> unreadable;
+    for (const FileFault& fault : finding.unreadable) {
+      unreadable.push_back(fault.index);
+      EXPECT_EQ(fault.error, ENOENT) << c.why;
+    }
+    EXPECT_EQ(unreadable, gone) << c.why;
   }
+}
+
+// The window's limit is the caller's: twins over 4 MiB are none to the window, but are to a
+// caller that allows more; a file whose size changed since the caller measured it is left out.
+TEST(Duplicates, TheSizeLimitIsTheCallers) {
+  TempDir dir;
+  const std::vector<uint8_t> big = imagegen::seededBytes(3, MAX_IMAGE_SIZE + 1);
+  const std::vector<std::string> paths = writeList(dir, {&big, &big, &big});
+  EXPECT_TRUE(findDuplicateGroups(paths, MAX_IMAGE_SIZE).empty());
+  EXPECT_EQ(findDuplicateGroups(paths, 2 * MAX_IMAGE_SIZE),
+            (std::vector<std::vector<size_t>>{{0, 1, 2}}));
+  // Measured before the third was cut by a byte, and before the last two grew by one.
+  const DuplicateFinding finding = findDuplicatesAmong({{paths[0], big.size()},
+                                                        {paths[1], big.size()},
+                                                        {paths[2], big.size() + 1},
+                                                        {paths[0], big.size() - 1},
+                                                        {paths[1], big.size() - 1}});
+  EXPECT_EQ(finding.groups, (std::vector<std::vector<size_t>>{{0, 1}}));
+  EXPECT_TRUE(finding.unreadable.empty());
 }
 
 TEST(Duplicates, TextsNameFileIFirstThenFileJ) {

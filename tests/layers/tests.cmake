@@ -9,7 +9,8 @@ set(layerProbes
     "romfs_platform|romfs|romfs/romfs.h|platform/files.h"  # the reader needs no OS
     "analysis|analysis|analysis/image.h|ui/texts.h"
     "analysis_tarvex|analysis|analysis/image.h|tarvex/tarvexTexts.h"
-    "analysis_collection|analysis|analysis/image.h|collection/collection.h"
+    "analysis_collection|analysis|analysis/image.h|collection/scan.h"
+    "collection|collection|collection/scan.h|ui/texts.h"
     "ui_core|ui_core|ui/texts.h|resource.h")  # the resources are the Win32 shell's alone
 foreach(probe IN LISTS layerProbes)
   string(REPLACE "|" ";" probe "${probe}")

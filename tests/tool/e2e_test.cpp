@@ -138,6 +138,16 @@ struct Collection {
   }
 };
 
+// The name B is listed under. Wine shows a link to a file as the file itself, so there the link
+// is one more name of the same file, as a hard link is, and the first name in path order wins.
+std::string nameOfB() { return underWine() ? "tree/link-to-b.bin" : "tree/sub/B.BIN"; }
+
+std::vector<std::string> inPathOrder(std::vector<std::string> paths) {
+  std::sort(paths.begin(), paths.end(),
+            [](const std::string& a, const std::string& b) { return fs::path(a) < fs::path(b); });
+  return paths;
+}
+
 std::map<std::string, json> rowsByPath(const json& rows) {
   std::map<std::string, json> byPath;
   for (const json& row : rows) byPath[row["path"].get<std::string>()] = row;
@@ -188,6 +198,23 @@ TEST(ToolCommandLine, HelpVersionAndUsageErrors) {
   }
 }
 
+// Rows that cannot be written are a failure with its reason, whatever the command.
+TEST(ToolCommandLine, AnOutputThatCannotBeWrittenFails) {
+  Collection c;
+  for (const char* args : {"dat", "scan --format json tree", "dupes -r tree"}) {
+    const std::string command = "cd '" + c.dir.path.string() + "' && " + program() + " " + args +
+                                " >/dev/full 2>'" + (c.dir / "err").string() + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << args;
+    const std::string err = normalised(testfiles::readText(c.dir / "err"));
+    // Wine's C library gives no reason of its own for the failed write.
+    EXPECT_EQ(err.rfind("corvane-tool: standard output: ", 0), 0u) << args << ": " << err;
+    if (!underWine()) {
+      EXPECT_EQ(err, "corvane-tool: standard output: No space left on device\n") << args;
+    }
+  }
+}
+
 TEST(ToolScan, FindsEveryImageOfTheTreeAndNothingElse) {
   Collection c;
   const Outcome r = run(c.dir.path, "scan -r --format json tree");
@@ -197,9 +224,10 @@ TEST(ToolScan, FindsEveryImageOfTheTreeAndNothingElse) {
   std::vector<std::string> paths;
   for (const json& row : rows) paths.push_back(row["path"]);
   // Sorted by path; the loop reaches the tree once more as tree/sub/loop, and is walked once.
-  const std::vector<std::string> expected = {
-      "tree/a.bin",           "tree/cut.bin",   "tree/link-to-b.bin",  "tree/noext",
-      "tree/record-only.bin", "tree/sub/B.BIN", "tree/sub/a copy.Bin", "tree/sub/deeper/c.rom0"};
+  // tree/link-to-b.bin is tree/sub/B.BIN reached twice: one file, under its own name.
+  const std::vector<std::string> expected =
+      inPathOrder({"tree/a.bin", "tree/cut.bin", "tree/noext", "tree/record-only.bin", nameOfB(),
+                   "tree/sub/a copy.Bin", "tree/sub/deeper/c.rom0"});
   EXPECT_EQ(paths, expected);
 
   const std::vector<std::string> keys = {
@@ -309,12 +337,29 @@ TEST(ToolDupes, GroupsOfIdenticalImages) {
   Collection c;
   const Outcome r = run(c.dir.path, "dupes -r --format json tree");
   EXPECT_EQ(r.status, 0) << r.err;
-  const json expected = {{"tree/a.bin", "tree/sub/a copy.Bin"},
-                         {"tree/link-to-b.bin", "tree/noext", "tree/sub/B.BIN"}};
+  // The link to B is B itself, not a copy of it.
+  const std::vector<std::string> b = inPathOrder({"tree/noext", nameOfB()});
+  const json expected =
+      json::array({json::array({"tree/a.bin", "tree/sub/a copy.Bin"}), json::array({b[0], b[1]})});
   EXPECT_EQ(parsed(r), expected);
   const Outcome table = run(c.dir.path, "dupes -r tree");
-  EXPECT_EQ(table.out,
-            "tree/a.bin\ntree/sub/a copy.Bin\n\ntree/link-to-b.bin\ntree/noext\ntree/sub/B.BIN\n");
+  EXPECT_EQ(table.out, "tree/a.bin\ntree/sub/a copy.Bin\n\n" + b[0] + "\n" + b[1] + "\n");
+  // Named twice, or reached through a link from outside the folders given, a file is one file
+  // and a link never a copy; a non-image twin (noise) makes no group.
+  testfiles::writeBytes(c.dir / "noise2.bin", imagegen::seededBytes(9, 300000));
+  fs::create_directory(c.dir / "outside-links");
+  fs::create_symlink("../tree/sub/B.BIN", c.dir / "outside-links" / "b.bin");
+  const Outcome twice = run(c.dir.path,
+                            "dupes --format json tree/a.bin ./tree/a.bin tree/sub/noise.bin "
+                            "noise2.bin tree/noext outside-links");
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  // (Wine shows no links: there the file reached through one is a file of its own.)
+  if (!underWine()) {
+    EXPECT_EQ(parsed(twice), json::array());
+  }
+  const json scanned = parsed(run(c.dir.path, "scan --format json tree/a.bin outside-links"));
+  ASSERT_EQ(scanned.size(), 2u) << "a file reached only through a link is still an image";
+  EXPECT_EQ(scanned[0]["path"], "outside-links/b.bin");
   // Same size, same first bytes, one last byte apart: no group.
   TempDir dir;
   std::vector<uint8_t> twin = imageA();
@@ -356,17 +401,19 @@ TEST(ToolVerify, EveryVerdictThroughAnExtraList) {
       run(c.dir.path, "verify --known " + lists.csv + " tree tree/sub tree/sub/deeper");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
+  const std::string alteredB = "ALTERED " + nameOfB() + " (record of ps2-0230e-20990202.bin)\n";
+  const bool bFirst = inPathOrder({nameOfB(), "tree/noext"})[0] == nameOfB();
   EXPECT_EQ(r.out,
             "OK tree/a.bin ps2-0170a-20990101.bin\n"
             "ALTERED tree/cut.bin (record of ps2-0230e-20990202.bin)\n"
-            "INCOMPLETE tree/cut.bin entries\n"
-            "ALTERED tree/link-to-b.bin (record of ps2-0230e-20990202.bin)\n"
-            "ALTERED tree/noext (record of ps2-0230e-20990202.bin)\n"
-            "UNKNOWN tree/record-only.bin\n"
-            "INCOMPLETE tree/record-only.bin table\n"
-            "ALTERED tree/sub/B.BIN (record of ps2-0230e-20990202.bin)\n"
-            "OK tree/sub/a copy.Bin ps2-0170a-20990101.bin\n"
-            "UNKNOWN tree/sub/deeper/c.rom0\n");
+            "INCOMPLETE tree/cut.bin entries\n" +
+                (bFirst ? alteredB : "") +
+                "ALTERED tree/noext (record of ps2-0230e-20990202.bin)\n"
+                "UNKNOWN tree/record-only.bin\n"
+                "INCOMPLETE tree/record-only.bin table\n" +
+                (bFirst ? "" : alteredB) +
+                "OK tree/sub/a copy.Bin ps2-0170a-20990101.bin\n"
+                "UNKNOWN tree/sub/deeper/c.rom0\n");
   // Only known, whole images: success; through a DAT list the same.
   for (const std::string& list : {lists.csv, lists.dat}) {
     const Outcome ok =

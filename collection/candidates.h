@@ -1,0 +1,54 @@
+// Finding the files that may be images under the paths a user names: regular files of at most
+// MAX_COLLECTION_FILE_SIZE, folders walked (their subfolders too when asked), links to files
+// followed, links to folders walked once, anything else (devices, pipes, sockets) never opened.
+// Files are told apart by what the system knows them by (volume and file number), so a file
+// named twice, reached through a link, or under several hard links is one candidate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Largest file a collection reads; larger files are never opened.
+constexpr uint64_t MAX_COLLECTION_FILE_SIZE = 32 * 1024 * 1024;
+
+struct Candidate {
+  // As found: a named path, or a folder's path joined with an entry's name. Of the names one
+  // file is reached by, a name that is no symbolic link wins, then the first in pathOrder.
+  std::string path;
+  uint64_t size = 0;
+  // Reached only through symbolic links: the file is not this path's own (never a duplicate,
+  // never renamed).
+  bool viaLink = false;
+  // Its other names found in the walk that are hard links of it (not links, not the same name
+  // written another way), in pathOrder.
+  std::vector<std::string> hardLinks;
+};
+
+enum class SkipReason {
+  TooLarge,        // over the size limit: never opened
+  NotRegularFile,  // a device, pipe or socket: never opened
+};
+
+struct Skipped {
+  std::string path;
+  SkipReason reason = SkipReason::TooLarge;
+  uint64_t size = 0;  // for TooLarge
+};
+
+// A path that could not be looked at, and why (errno-style).
+struct PathError {
+  std::string path;
+  int error = 0;
+};
+
+// The order of rows: by path, folder by folder (on Windows either separator parts them).
+bool pathOrder(const std::string& a, const std::string& b);
+
+struct Walk {
+  std::vector<Candidate> files;  // in pathOrder, each file once
+  std::vector<Skipped> skipped;  // in the order met
+  std::vector<PathError> errors;
+};
+
+Walk findCandidates(const std::vector<std::string>& paths, bool recursive);

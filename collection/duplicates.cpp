@@ -1,0 +1,51 @@
+#include "collection/duplicates.h"
+
+#include <algorithm>
+
+#include "analysis/duplicates.h"
+#include "collection/scan.h"
+
+DuplicateImages findDuplicateImages(const std::vector<Candidate>& files) {
+  std::vector<SizedFile> own;
+  std::vector<size_t> indexOf;  // into files
+  for (size_t k = 0; k < files.size(); ++k) {
+    if (files[k].viaLink) continue;
+    own.push_back({files[k].path, files[k].size});
+    indexOf.push_back(k);
+  }
+  const DuplicateFinding finding = findDuplicatesAmong(own);
+  DuplicateImages found;
+  for (const FileFault& fault : finding.unreadable)
+    found.unreadable.push_back({own[fault.index].path, fault.error});
+  // The first member of each group says whether all of them are images; those first members
+  // are searched at once, on all cores. Where one cannot be read, the next member says it.
+  std::vector<std::vector<size_t>> groups;
+  std::vector<Candidate> firsts;
+  for (const std::vector<size_t>& group : finding.groups) {
+    std::vector<size_t>& members = groups.emplace_back();
+    for (size_t member : group) members.push_back(indexOf[member]);
+    firsts.push_back(files[members.front()]);
+  }
+  const platform::HashSet noHash = hashesFor(HashNeed::None, 0, {});
+  const std::vector<ImageScan> scans =
+      scanCandidates(firsts, std::vector<platform::HashSet>(firsts.size(), noHash));
+  for (size_t g = 0; g < groups.size(); ++g) {
+    std::vector<size_t>& members = groups[g];
+    Classified c = classify(scans[g]);
+    for (;;) {
+      if (c.kind == FileClass::Unreadable)
+        found.unreadable.push_back({files[members.front()].path, c.error});
+      if (c.kind == FileClass::Image || c.kind == FileClass::NotImage) break;
+      members.erase(members.begin());
+      if (members.empty()) break;
+      c = classify(
+          scanImageFile(files[members.front()].path, MAX_COLLECTION_FILE_SIZE, false, noHash));
+    }
+    if (c.kind == FileClass::Image && members.size() > 1)
+      found.groups.push_back(std::move(members));
+  }
+  std::sort(found.groups.begin(), found.groups.end());
+  std::sort(found.unreadable.begin(), found.unreadable.end(),
+            [](const PathError& a, const PathError& b) { return pathOrder(a.path, b.path); });
+  return found;
+}

@@ -1,0 +1,18 @@
+// Duplicate groups of a collection: the images among the candidates that hold the same bytes.
+// No hash is computed: only files of a shared size are compared (in lockstep, by the analysis
+// finder), and only one file of each group is searched for a table or a marker, since its
+// members hold the same bytes.
+#pragma once
+
+#include <vector>
+
+#include "collection/candidates.h"
+
+struct DuplicateImages {
+  // Indexes into the candidates, in increasing order (pathOrder, as the walk sorts them);
+  // groups ordered by their first member. Files reached only through links are never members.
+  std::vector<std::vector<size_t>> groups;
+  std::vector<PathError> unreadable;  // in the candidates' order
+};
+
+DuplicateImages findDuplicateImages(const std::vector<Candidate>& files);

@@ -1,0 +1,95 @@
+#include "collection/scan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+Classified classify(const ImageScan& scan) {
+  switch (scan.outcome) {
+    case ScanOutcome::Scanned:
+      return {FileClass::Image, SkipReason::NotRegularFile, 0};
+    case ScanOutcome::NotImage:
+      return {FileClass::NotImage, SkipReason::NotRegularFile, 0};
+    case ScanOutcome::TooLarge:  // grew past the limit since the walk
+      return {FileClass::Skipped, SkipReason::TooLarge, 0};
+    case ScanOutcome::CannotOpen:
+      break;
+  }
+  if (scan.error == 0) return {FileClass::Skipped, SkipReason::NotRegularFile, 0};
+  return {FileClass::Unreadable, SkipReason::NotRegularFile, scan.error};
+}
+
+platform::HashSet hashesFor(HashNeed need, uint64_t size, const KnownTable& table) {
+  if (need == HashNeed::All) return {};
+  platform::HashSet which{false, false, false};
+  if (need == HashNeed::None) return which;
+  which.sha1 = true;
+  // A row with a SHA-1 is matched by it alone; judge() compares MD5 for a row with an MD5 and
+  // no SHA-1, CRC-32 and size for a row with neither. Files of another size are never the
+  // same bytes as such a row.
+  for (const KnownDump& dump : table.dumps) {
+    if (!dump.sha1.empty() || (dump.size && *dump.size != size)) continue;
+    if (!dump.md5.empty())
+      which.md5 = true;
+    else if (dump.size)
+      which.crc32 = true;
+  }
+  return which;
+}
+
+std::vector<ImageScan> scanCandidates(const std::vector<Candidate>& files,
+                                      const std::vector<platform::HashSet>& hashes,
+                                      const ScanProgress& progress) {
+  std::vector<ImageScan> scans(files.size());
+  const size_t workers =
+      std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), files.size()));
+  std::atomic<size_t> next{0}, filesDone{0};
+  std::atomic<uint64_t> bytesDone{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+  size_t running = workers;
+
+  std::vector<std::thread> threads;
+  for (size_t w = 0; w < workers; ++w)
+    threads.emplace_back([&] {
+      for (size_t k; (k = next.fetch_add(1)) < files.size();) {
+        scans[k] = scanImageFile(files[k].path, MAX_COLLECTION_FILE_SIZE, false, hashes[k]);
+        bytesDone += scans[k].facts.size;
+        ++filesDone;
+      }
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (--running == 0) finished.notify_all();
+    });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!finished.wait_for(lock, std::chrono::milliseconds(200), [&] { return running == 0; }))
+      if (progress) progress(filesDone.load(), bytesDone.load());
+  }
+  for (std::thread& t : threads) t.join();
+  return scans;
+}
+
+const KnownDump* CollectionImage::knownDump() const {
+  return verdict.status == KnownStatus::Known && !verdict.matches.empty() ? &verdict.matches[0]
+                                                                          : nullptr;
+}
+
+CollectionScan scanCollection(const Walk& walk, const KnownTable& table, HashNeed need,
+                              const ScanProgress& progress) {
+  std::vector<platform::HashSet> hashes;
+  for (const Candidate& file : walk.files) hashes.push_back(hashesFor(need, file.size, table));
+  std::vector<ImageScan> scans = scanCandidates(walk.files, hashes, progress);
+  CollectionScan found;
+  for (size_t k = 0; k < scans.size(); ++k) {
+    const Classified c = classify(scans[k]);
+    if (c.kind == FileClass::Unreadable) found.unreadable.push_back({walk.files[k].path, c.error});
+    if (c.kind != FileClass::Image) continue;
+    CollectionImage image{&walk.files[k], std::move(scans[k].facts), {}};
+    if (need != HashNeed::None) image.verdict = judge(image.facts, table);
+    found.images.push_back(std::move(image));
+  }
+  return found;
+}

@@ -1,5 +1,0 @@
-#include "tool/terminal.h"
-
-#include "platform/terminal.h"
-
-bool stderrIsTerminal() { return platform::stderrIsTerminal(); }

@@ -1,0 +1,45 @@
+// How corvane-tool writes: rows as a table for people, JSON or CSV for programs (the format read
+// once from the command line), failures to standard error, and the progress line.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "collection/candidates.h"
+#include "collection/scan.h"
+
+enum class Format { Table, Json, Csv };
+
+// The format a --format value names (one CLI11 has checked already).
+Format formatNamed(const std::string& name);
+
+using Json = nlohmann::ordered_json;
+
+std::string joined(const std::vector<std::string>& items, const char* between);
+
+// Pretty JSON; bytes of paths that are no UTF-8 come out as U+FFFD rather than stopping.
+std::string dumpJson(const Json& j);
+
+// A JSON value as one CSV field: texts as they are, arrays joined by blanks, null empty.
+std::string csvField(const Json& value);
+
+// Lines of columns, each column as wide as its widest cell and two blanks apart.
+void writeTable(const std::vector<std::vector<std::string>>& lines);
+
+// "corvane-tool: <path>: <reason>"; the reason from an errno-style code.
+void reportFailure(const std::string& path, const std::string& reason);
+void reportErrors(const std::vector<PathError>& errors);
+
+// The built-in table and the lists the user names; each list's faults reported.
+KnownTable loadTable(const std::vector<std::string>& lists, bool& failed);
+
+// The collection under `paths`, scanned for `need` (the walk's faults and the files that could
+// not be read reported), with a line of progress while it runs when standard error is a
+// terminal. `walk` must outlive the images, which point into it.
+CollectionScan scanPaths(const Walk& walk, const KnownTable& table, HashNeed need, bool& failed);
+
+// Each verdict row as a person reads it (dumpLabel).
+std::vector<std::string> matchNames(const CollectionImage& image);
+
+inline int exitStatus(bool failed) { return failed ? 1 : 0; }
