@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, texts::usageErrorLine, e.what());
-    return 2;
+    return statusUsage;
   }
 
   options.format = formatNamed(options.formatName);
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, texts::outputFailureLine, std::strerror(errno != 0 ? errno : EIO));
-    return 1;
+    return statusTrouble;
   }
   return status;
 }

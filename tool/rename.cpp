@@ -26,5 +26,5 @@ int renameCommand(const ToolOptions& options) {
     }
     std::printf(texts::renamedLine, step.from.c_str(), step.to.c_str());
   }
-  return exitStatus(failed || refused);
+  return exitStatus(failed, refused);
 }

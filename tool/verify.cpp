@@ -32,5 +32,5 @@ int verifyCommand(const ToolOptions& options) {
       allGood = false;
     }
   }
-  return exitStatus(failed || !allGood);
+  return exitStatus(failed, !allGood);
 }

@@ -8,6 +8,7 @@
 
 #include "collection/candidates.h"
 #include "collection/scan.h"
+#include "tool/status.h"
 
 enum class Format { Table, Json, Csv };
 
@@ -41,5 +42,3 @@ CollectionScan scanPaths(const Walk& walk, const KnownTable& table, HashNeed nee
 
 // Each verdict row as a person reads it (dumpLabel).
 std::vector<std::string> matchNames(const CollectionImage& image);
-
-inline int exitStatus(bool failed) { return failed ? 1 : 0; }

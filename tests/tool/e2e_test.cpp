@@ -205,7 +205,7 @@ TEST(ToolCommandLine, AnOutputThatCannotBeWrittenFails) {
     const std::string command = "cd '" + c.dir.path.string() + "' && " + program() + " " + args +
                                 " >/dev/full 2>'" + (c.dir / "err").string() + "'";
     const int raw = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << args;
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 3) << args;
     const std::string err = normalised(testfiles::readText(c.dir / "err"));
     // Wine's C library gives no reason of its own for the failed write.
     EXPECT_EQ(err.rfind("corvane-tool: standard output: ", 0), 0u) << args << ": " << err;
@@ -316,7 +316,7 @@ TEST(ToolScan, CsvAndTableHoldTheSameRows) {
 TEST(ToolScan, PathsThatCannotBeReadAreReportedAndTheRestDone) {
   Collection c;
   const Outcome missing = run(c.dir.path, "scan --format json tree/none.bin tree/sub");
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.status, 3);
   EXPECT_EQ(missing.err, "corvane-tool: tree/none.bin: No such file or directory\n");
   EXPECT_EQ(parsed(missing).size(), 2u);
 
@@ -326,7 +326,7 @@ TEST(ToolScan, PathsThatCannotBeReadAreReportedAndTheRestDone) {
   const std::string asOther =
       getuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
   const Outcome locked = run(c.dir.path, "scan --format json tree/sub", asOther);
-  EXPECT_EQ(locked.status, 1);
+  EXPECT_EQ(locked.status, 3);
   EXPECT_EQ(locked.err, "corvane-tool: tree/sub/B.BIN: Permission denied\n");
   const json rows = parsed(locked);
   ASSERT_EQ(rows.size(), 1u);
@@ -461,7 +461,7 @@ TEST(ToolVerify, ABadListIsNamedAndTheOthersStillLoad) {
   const Lists lists = writeLists(c);
   testfiles::writeText(c.dir / "bad.csv", csvHeader + "not,a,row\n");
   const Outcome r = run(c.dir.path, "verify --known bad.csv --known " + lists.csv + " tree/a.bin");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, "OK tree/a.bin ps2-0170a-20990101.bin\n");
   EXPECT_NE(r.err.find("bad.csv:2"), std::string::npos) << r.err;
 }
@@ -491,13 +491,13 @@ TEST(ToolRename, KnownDumpsGetTheirNamesAndNothingIsOverwrittenOrLost) {
       "corvane-tool: tree/noext: not renamed, tree/taken.bin exists already\n";
 
   const Outcome dry = run(c.dir.path, "rename --known known.csv tree");
-  EXPECT_EQ(dry.status, 1);
+  EXPECT_EQ(dry.status, 3);
   EXPECT_EQ(dry.out, "tree/a.bin -> tree/ps2-a.bin\n");
   EXPECT_EQ(dry.err, err);
   EXPECT_EQ(testfiles::listFolder(c.tree), before) << "a dry run changes nothing";
 
   const Outcome applied = run(c.dir.path, "rename --apply --known known.csv tree");
-  EXPECT_EQ(applied.status, 1);
+  EXPECT_EQ(applied.status, 3);
   EXPECT_EQ(applied.out, "tree/a.bin -> tree/ps2-a.bin\n");
   EXPECT_EQ(applied.err, err);
   std::set<std::string> after = before;
@@ -514,7 +514,7 @@ TEST(ToolRename, KnownDumpsGetTheirNamesAndNothingIsOverwrittenOrLost) {
   fs::remove(c.tree / "c.bin");
   fs::remove(c.tree / "taken.bin");
   const Outcome again = run(c.dir.path, "rename --apply --known known.csv tree");
-  EXPECT_EQ(again.status, 1) << again.err;
+  EXPECT_EQ(again.status, 3) << again.err;
   EXPECT_EQ(again.err, badName);
   EXPECT_EQ(again.out, "tree/noext -> tree/taken.bin\n");
   EXPECT_EQ(testfiles::readBytes(c.tree / "taken.bin"), imageB());
