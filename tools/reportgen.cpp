@@ -1,19 +1,22 @@
 // reportgen: the collection report of the images under some paths, written as the HTML page or
 // as JSON, so that the page can be made and checked on its own.
 //   reportgen [-r] [--known LIST]... [--format html|json] [--time TEXT] -o FILE PATH...
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "analysis/duplicates.h"
 #include "analysis/knownDumps.h"
 #include "collection/report.h"
 #include "corvane_version.h"
+#include "platform/platform.h"
 #include "tool/reportHtml.h"
 #include "tool/reportJson.h"
 #include "tool/scanAll.h"
@@ -36,22 +39,60 @@ std::string utcNow() {
   return text;
 }
 
-// Images of one size and SHA-1 are only candidates: each group is compared byte for byte.
+// Whether two files hold the same bytes, read piece by piece.
+bool sameContents(const std::string& a, const std::string& b, std::vector<uint8_t>& pieceA,
+                  std::vector<uint8_t>& pieceB) {
+  std::FILE* fa = platform::openRegularFile(a);
+  std::FILE* fb = platform::openRegularFile(b);
+  bool same = fa && fb;
+  while (same) {
+    const size_t ga = std::fread(pieceA.data(), 1, pieceA.size(), fa);
+    const size_t gb = std::fread(pieceB.data(), 1, pieceB.size(), fb);
+    same = ga == gb &&
+           std::equal(pieceA.begin(), pieceA.begin() + static_cast<long>(ga), pieceB.begin());
+    if (ga == 0 || gb == 0) break;
+  }
+  if (fa) std::fclose(fa);
+  if (fb) std::fclose(fb);
+  return same;
+}
+
+// Images of one size and SHA-1 are only candidates, since a hostile collection can hold
+// colliding files: each set of candidates is compared byte for byte, many sets at once.
 std::vector<std::vector<size_t>> duplicateGroups(const std::vector<ReportImage>& images) {
   std::map<std::pair<uint64_t, std::string>, std::vector<size_t>> bySha1;
   for (size_t k = 0; k < images.size(); ++k)
     bySha1[{images[k].facts.size, sha1Hex(images[k].facts.hashes)}].push_back(k);
-  std::vector<std::vector<size_t>> groups;
-  for (const auto& [key, members] : bySha1) {
-    if (members.size() < 2) continue;
-    std::vector<std::string> paths;
-    for (size_t k : members) paths.push_back(images[k].path);
-    for (const std::vector<size_t>& same : findDuplicateGroups(paths)) {
-      std::vector<size_t> group;
-      for (size_t m : same) group.push_back(members[m]);
-      groups.push_back(std::move(group));
+  std::vector<std::vector<size_t>> candidates;
+  for (auto& [key, members] : bySha1)
+    if (members.size() > 1) candidates.push_back(std::move(members));
+  std::vector<std::vector<std::vector<size_t>>> found(candidates.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    std::vector<uint8_t> pieceA(1 << 20), pieceB(1 << 20);
+    for (size_t c; (c = next.fetch_add(1)) < candidates.size();) {
+      std::vector<std::vector<size_t>> classes;
+      for (size_t k : candidates[c]) {
+        auto same = std::find_if(classes.begin(), classes.end(), [&](const auto& members) {
+          return sameContents(images[members[0]].path, images[k].path, pieceA, pieceB);
+        });
+        if (same == classes.end())
+          classes.push_back({k});
+        else
+          same->push_back(k);
+      }
+      for (auto& members : classes)
+        if (members.size() > 1) found[c].push_back(std::move(members));
     }
-  }
+  };
+  const size_t workers =
+      std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), candidates.size()));
+  std::vector<std::thread> threads;
+  for (size_t w = 0; w < workers; ++w) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+  std::vector<std::vector<size_t>> groups;
+  for (auto& sets : found)
+    for (auto& group : sets) groups.push_back(std::move(group));
   return groups;
 }
 
@@ -96,9 +137,11 @@ int main(int argc, char** argv) {
   KnownTable table = loadKnownTable(lists, listErrors);
   if (!listErrors.empty()) failed = true;
   const Walk walk = findCandidates(paths, recursive);
-  std::error_code error;
+  // The page is never written over a file it reports on (only one of its size can be that).
+  std::error_code noOutput, error;
+  const uint64_t outputSize = fs::file_size(output, noOutput);
   for (const Candidate& c : walk.files)
-    if (fs::equivalent(c.path, output, error)) {
+    if (!noOutput && c.size == outputSize && fs::equivalent(c.path, output, error)) {
       std::fprintf(stderr, "reportgen: %s: is one of the files reported on; not written\n",
                    output.c_str());
       return 1;

@@ -4,8 +4,10 @@ The browser gets its own profile folder under a temporary folder, runs without i
 when run as root (where the sandbox cannot start), and is ended by its process id. Messages are
 JSON texts ended by a NUL byte: the browser reads them on its descriptor 3 and writes on 4.
 
-As a program it takes pictures of a page:
+As a program it takes pictures of a page, or times its loading (seconds to its load event,
+median of RUNS):
     browser.py screenshot PAGE.html OUT.png [--dark] [--width N] [--height N]
+    browser.py load PAGE.html [RUNS]
 """
 
 import base64
@@ -73,6 +75,9 @@ class Browser:
             "--disable-component-update",
             "--disable-sync",
             "--hide-scrollbars",
+            "--disable-background-timer-throttling",
+            "--disable-renderer-backgrounding",
+            "--disable-backgrounding-occluded-windows",
             "--user-data-dir=" + self.profile,
             "--remote-debugging-pipe",
         ]
@@ -236,6 +241,16 @@ class Browser:
 
 
 def main(argv):
+    if len(argv) >= 2 and argv[0] == "load":
+        runs = int(argv[2]) if len(argv) > 2 else 5
+        with Browser(timeout=60) as browser:
+            times = sorted(browser.open(argv[1]) for _ in range(runs))
+            faults = browser.faults()
+        print("%.3f" % times[len(times) // 2])
+        if faults:
+            print("\n".join(faults), file=sys.stderr)
+            return 1
+        return 0
     if len(argv) < 3 or argv[0] != "screenshot":
         print(__doc__, file=sys.stderr)
         return 2
