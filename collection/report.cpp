@@ -171,6 +171,12 @@ Report makeReport(std::vector<ReportImage> images,
   report.time = std::move(time);
   report.version = std::move(version);
   fillDumpIndexes(report);
+  for (ReportImage& image : report.images) {
+    image.cut = !image.facts.structure.failed.empty();
+    if (image.verdict.status == KnownStatus::Altered)
+      for (size_t d : image.dumps)
+        if (stateGiven(image, report.table.dumps[d]) == CoverageState::Cut) image.cut = true;
+  }
 
   for (std::vector<size_t> members : duplicates) {
     members.erase(std::remove_if(members.begin(), members.end(),
@@ -205,7 +211,7 @@ Report makeReport(std::vector<ReportImage> images,
         ++t.unknown;
         break;
     }
-    if (!image.facts.structure.failed.empty()) ++t.cut;
+    if (image.cut) ++t.cut;
   }
   for (const DuplicateGroup& group : report.duplicates) {
     t.duplicates += group.images.size() - 1;

@@ -19,6 +19,8 @@ struct ReportImage {
   ImageFacts facts;
   Verdict verdict;
   std::vector<size_t> dumps;  // the verdict's matches as indexes into the table (set by makeReport)
+  // Not whole, or shorter than a known dump whose record it carries (set by makeReport).
+  bool cut = false;
 };
 
 enum class ProblemReason {
@@ -88,7 +90,7 @@ struct ReportSet {
 
 struct ReportTotals {
   size_t images = 0, known = 0, altered = 0, unknown = 0;
-  size_t cut = 0;         // images that are not whole
+  size_t cut = 0;         // images that are cut (ReportImage::cut)
   size_t duplicates = 0;  // copies beyond the first of each group
   uint64_t freeable = 0;  // bytes the duplicates take
   size_t knownHeld = 0;   // known dumps held whole (Have cells)

@@ -164,7 +164,7 @@ struct Page {
     total("Known", withThousands(t.known));
     total("Altered", withThousands(t.altered));
     total("Unknown", withThousands(t.unknown));
-    total("Not whole", withThousands(t.cut));
+    total("Cut", withThousands(t.cut));
     total("Known dumps held",
           withThousands(t.knownHeld) + " of " + withThousands(report.table.dumps.size()));
     total("Duplicates", withThousands(t.duplicates));

@@ -138,6 +138,7 @@ Json imageJson(const Report& report, size_t i) {
   j["models"] = dump ? Json(dump->models) : Json::array();
   j["kind"] = dump ? text(dump->kind) : Json(nullptr);
   j["dumps"] = image.dumps;
+  j["cut"] = image.cut;
   return j;
 }
 

@@ -147,14 +147,17 @@ TEST(ReportTotals, CountVerdictsCutImagesAndTheBytesDuplicatesTake) {
                 {1, "0160AC20011004"},
                 {1, "0160AC20011004"},
                 {0, "0170AC20030325"},
-                {0, "0999XC20990101", 1000, false}},
+                {0, "0999XC20990101", 1000, false},
+                {0, "0170AC20030325", FULL / 2}},
                {{2, 0, 1}, {4}, {3, 9}});  // a group of one, or of an index out of range, is none
   const ReportTotals& t = report.totals;
-  EXPECT_EQ(t.images, 5u);
+  EXPECT_EQ(t.images, 6u);
   EXPECT_EQ(t.known, 3u);
-  EXPECT_EQ(t.altered, 1u);
+  EXPECT_EQ(t.altered, 2u);
   EXPECT_EQ(t.unknown, 1u);
-  EXPECT_EQ(t.cut, 1u);
+  EXPECT_EQ(t.cut, 2u) << "one not whole, one shorter than the dump whose record it has";
+  EXPECT_FALSE(report.images[3].cut);
+  EXPECT_TRUE(report.images[5].cut);
   EXPECT_EQ(t.duplicates, 2u);
   EXPECT_EQ(t.freeable, 2 * FULL);
   EXPECT_EQ(t.knownHeld, 1u);

@@ -300,6 +300,16 @@ class ReportPage(unittest.TestCase):
                     self.browser.evaluate("document.documentElement.scrollWidth"), width, what)
         background = self.browser.evaluate("getComputedStyle(document.documentElement).backgroundColor")
         self.assertNotEqual(background, "rgb(255, 255, 255)", "dark mode is followed")
+        # On paper: no controls or links bar, nothing cut off by a scrolling box, black on white.
+        self.browser.call("Emulation.setEmulatedMedia", {"media": "print", "features": [
+            {"name": "prefers-color-scheme", "value": "dark"}]})
+        printed = self.browser.evaluate(
+            "[getComputedStyle(document.querySelector('nav')).display,"
+            " getComputedStyle(document.getElementById('controls')).display,"
+            " getComputedStyle(document.querySelector('.scroll')).overflowX,"
+            " getComputedStyle(document.documentElement).backgroundColor]")
+        self.assertEqual(printed, ["none", "none", "visible", "rgb(255, 255, 255)"])
+        self.assertEqual(self.browser.evaluate(CONTRAST), [], "print")
 
     def test_tidy_finds_no_error(self):
         if not shutil.which("tidy"):
