@@ -26,34 +26,34 @@ KnownDump dump(uint8_t id, const std::string& romver, const std::string& name) {
   return d;
 }
 
-struct ImageSpec {
+struct HeldImage {
   uint8_t bytesOf;  // the dump whose SHA-1 it has; 0 for bytes of its own
   std::string record;
   uint64_t size = FULL;
   bool whole = true;
 };
 
-ReportImage image(const ImageSpec& spec, const KnownTable& table, size_t k) {
+ReportImage image(const HeldImage& held, const KnownTable& table, size_t k) {
   ReportImage image;
   image.path = "img" + std::to_string(k);
-  image.facts.size = spec.size;
-  image.facts.hashes.sha1.fill(spec.bytesOf ? spec.bytesOf : static_cast<uint8_t>(200 + k));
-  if (!spec.record.empty()) {
+  image.facts.size = held.size;
+  image.facts.hashes.sha1.fill(held.bytesOf ? held.bytesOf : static_cast<uint8_t>(200 + k));
+  if (!held.record.empty()) {
     std::array<uint8_t, VERSION_RECORD_SIZE> record{};
-    std::copy(spec.record.begin(), spec.record.end(), record.begin());
+    std::copy(held.record.begin(), held.record.end(), record.begin());
     image.facts.record = record;
   }
   image.facts.structure.tableFound = true;
-  image.facts.structure.percentHeld = spec.whole ? 100 : 40;
-  if (!spec.whole) image.facts.structure.failed = {StructurePoint::Entries};
+  image.facts.structure.percentHeld = held.whole ? 100 : 40;
+  if (!held.whole) image.facts.structure.failed = {StructurePoint::Entries};
   image.verdict = judge(image.facts, table);
   return image;
 }
 
-Report reportOf(const KnownTable& table, const std::vector<ImageSpec>& specs,
+Report reportOf(const KnownTable& table, const std::vector<HeldImage>& heldImages,
                 const std::vector<std::vector<size_t>>& duplicates = {}) {
   std::vector<ReportImage> images;
-  for (size_t k = 0; k < specs.size(); ++k) images.push_back(image(specs[k], table, k));
+  for (size_t k = 0; k < heldImages.size(); ++k) images.push_back(image(heldImages[k], table, k));
   return makeReport(std::move(images), duplicates, {}, {}, table, {}, "now", "1.0.0");
 }
 
@@ -72,7 +72,7 @@ TEST(ReportCoverage, EachDumpTakesTheBestStateTheImagesGiveIt) {
   table.dumps = {dump(1, "0160AC20011004", "ps2-0160a-20011004.bin")};
   struct Case {
     const char* why;
-    std::vector<ImageSpec> images;
+    std::vector<HeldImage> images;
     CoverageState state;
     std::optional<size_t> image;
   };
