@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   coreutils tar time
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libfontconfig-dev
+  chromium-headless-shell tidy
   python3 dpkg-dev file lintian desktop-file-utils appstream help2man man-db bsdextrautils unzip zip
 )
 # The duplicate finders and hashers a user might pick instead: only the benchmarks run them.

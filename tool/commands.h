@@ -15,6 +15,8 @@ struct ToolOptions {
   Format format = Format::Table;
   std::vector<std::string> known;  // extra lists
   std::vector<std::string> paths;
+  std::string output;  // report: the file written, "-" for standard output
+  std::string time;    // report: the time its header gives; empty: now
 };
 
 int scanCommand(const ToolOptions& options);
@@ -23,3 +25,4 @@ int dupesCommand(const ToolOptions& options);
 int renameCommand(const ToolOptions& options);
 int missingCommand(const ToolOptions& options);
 int datCommand(const ToolOptions& options);
+int reportCommand(const ToolOptions& options);

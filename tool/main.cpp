@@ -68,6 +68,19 @@ int main(int argc, char** argv) {
   CLI::App* dat = app.add_subcommand("dat", "write the known table as a Logiqx XML DAT");
   addKnown(*dat, options);
 
+  CLI::App* report =
+      app.add_subcommand("report", "write the collection as one HTML page (or its values as JSON)");
+  addRecursive(*report, options);
+  report->add_option("-o,--output", options.output, "the page's file (\"-\": standard output)")
+      ->required()
+      ->type_name("FILE");
+  report->add_option("--format", options.formatName, "html (default) or json")
+      ->check(CLI::IsMember({"html", "json"}));
+  report->add_option("--time", options.time, "the time the page gives (default: now)")
+      ->type_name("TEXT");
+  addKnown(*report, options);
+  addPaths(*report, options);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -93,6 +106,8 @@ int main(int argc, char** argv) {
     status = renameCommand(options);
   else if (*missing)
     status = missingCommand(options);
+  else if (*report)
+    status = reportCommand(options);
   else
     status = datCommand(options);
   // Rows that never reached their file (a full disk, a closed pipe) are a failure, not success.

@@ -74,4 +74,10 @@ inline std::string renameFailed(const std::string& reason) { return "not renamed
 // missing: "<label> <romver or -> <models or ->"
 constexpr const char* missingLine = "%s %s %s\n";
 
+// report: what -o may not replace, and how an earlier page or document is told (blanks removed).
+constexpr const char* reportOverInput = "is one of the files reported on; not written";
+constexpr const char* reportOverOther = "exists and is no report of corvane-tool; not written";
+constexpr const char* reportMark = "<metaname=\"generator\"content=\"corvane-tool\">";
+constexpr const char* reportJsonMark = "\"program\":\"corvane-tool\"";
+
 }  // namespace texts

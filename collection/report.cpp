@@ -1,0 +1,228 @@
+#include "collection/report.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+bool isDigits(const std::string& text, size_t from, size_t count) {
+  if (text.size() < from + count) return false;
+  return std::all_of(text.begin() + static_cast<long>(from),
+                     text.begin() + static_cast<long>(from + count),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+// Where a known dump sits: from its record, else from a canonical name such as
+// "ps2-0120ed-20000902-20030110.bin" (whose record the lists leave empty when its dates
+// disagree: the first date is the build's).
+void place(const KnownDump& dump, CoverageCell& cell) {
+  const std::string& r = dump.romver;
+  if (r.size() == VERSION_RECORD_SIZE && isDigits(r, 0, 4) && isLetter(r[4])) {
+    cell.version = r.substr(0, 4);
+    cell.region = upper(r[4]);
+    cell.machine = isLetter(r[5]) ? upper(r[5]) : 0;
+    cell.date = dashedDate(r.substr(6, 8));
+    return;
+  }
+  const std::string& n = dump.name;
+  if (n.rfind("ps2-", 0) != 0 || !isDigits(n, 4, 4) || n.size() < 10 || !isLetter(n[8])) return;
+  size_t at = 9;
+  cell.machine = 'C';
+  if (n[at] == 'd' || n[at] == 'D') {
+    cell.machine = 'D';
+    ++at;
+  }
+  if (at >= n.size() || n[at] != '-') return;
+  cell.version = n.substr(4, 4);
+  cell.region = upper(n[8]);
+  if (isDigits(n, at + 1, 8)) cell.date = dashedDate(n.substr(at + 1, 8));
+}
+
+// A row of the table is told by its hashes, name and list: the verdict holds copies of rows.
+using DumpKey = std::tuple<std::string, std::string, std::string, std::string, std::string>;
+DumpKey keyOf(const KnownDump& d) { return {d.sha1, d.md5, d.crc32, d.name, d.origin}; }
+
+void fillDumpIndexes(Report& report) {
+  std::map<DumpKey, size_t> byKey;
+  for (size_t d = 0; d < report.table.dumps.size(); ++d)
+    byKey.emplace(keyOf(report.table.dumps[d]), d);
+  for (ReportImage& image : report.images) {
+    image.dumps.clear();
+    for (const KnownDump& match : image.verdict.matches) {
+      const auto found = byKey.find(keyOf(match));
+      if (found != byKey.end()) image.dumps.push_back(found->second);
+    }
+  }
+}
+
+// The state each image gives the dumps it matches.
+CoverageState stateGiven(const ReportImage& image, const KnownDump& dump) {
+  if (image.verdict.status == KnownStatus::Known)
+    return image.facts.structure.failed.empty() ? CoverageState::Have : CoverageState::Cut;
+  return dump.size && image.facts.size < *dump.size ? CoverageState::Cut : CoverageState::Altered;
+}
+
+Coverage makeCoverage(const Report& report) {
+  std::vector<CoverageCell> cells(report.table.dumps.size());
+  for (size_t d = 0; d < cells.size(); ++d) {
+    cells[d].dump = d;
+    place(report.table.dumps[d], cells[d]);
+  }
+  for (size_t i = 0; i < report.images.size(); ++i) {
+    const ReportImage& image = report.images[i];
+    if (image.verdict.status == KnownStatus::Unknown) continue;
+    for (size_t d : image.dumps) {
+      const CoverageState state = stateGiven(image, report.table.dumps[d]);
+      if (state < cells[d].state) {
+        cells[d].state = state;
+        cells[d].image = i;
+      }
+    }
+  }
+
+  Coverage coverage;
+  std::vector<CoverageCell> placed;
+  for (CoverageCell& cell : cells) {
+    if (cell.version.empty() || cell.region == 0) {
+      coverage.unplaced.push_back(std::move(cell));
+      continue;
+    }
+    coverage.regions.push_back(cell.region);
+    placed.push_back(std::move(cell));
+  }
+  std::sort(coverage.regions.begin(), coverage.regions.end());
+  coverage.regions.erase(std::unique(coverage.regions.begin(), coverage.regions.end()),
+                         coverage.regions.end());
+  // Versions in build order, and in each cell by date (a dump without a date last).
+  std::stable_sort(placed.begin(), placed.end(), [](const CoverageCell& a, const CoverageCell& b) {
+    return std::make_tuple(a.version, a.date.empty(), a.date) <
+           std::make_tuple(b.version, b.date.empty(), b.date);
+  });
+  for (CoverageCell& cell : placed) {
+    if (coverage.rows.empty() || coverage.rows.back().version != cell.version)
+      coverage.rows.push_back(
+          {cell.version, std::vector<std::vector<CoverageCell>>(coverage.regions.size())});
+    const size_t column = static_cast<size_t>(
+        std::lower_bound(coverage.regions.begin(), coverage.regions.end(), cell.region) -
+        coverage.regions.begin());
+    coverage.rows.back().cells[column].push_back(std::move(cell));
+  }
+  return coverage;
+}
+
+Timeline makeTimeline(const Report& report) {
+  Timeline timeline;
+  for (const CoverageRow& row : report.coverage.rows)
+    for (const auto& cell : row.cells)
+      for (const CoverageCell& dump : cell)
+        if (!dump.date.empty()) timeline.known.push_back({dump.date, dump.dump});
+  for (const CoverageCell& dump : report.coverage.unplaced)
+    if (!dump.date.empty()) timeline.known.push_back({dump.date, dump.dump});
+  for (size_t i = 0; i < report.images.size(); ++i) {
+    const std::string record = recordText(report.images[i].facts);
+    const std::string date = record.empty() ? "" : dashedDate(record.substr(6, 8));
+    if (!date.empty()) timeline.collection.push_back({date, i});
+  }
+  auto byDate = [](const TimelinePoint& a, const TimelinePoint& b) {
+    return std::tie(a.date, a.index) < std::tie(b.date, b.index);
+  };
+  std::sort(timeline.known.begin(), timeline.known.end(), byDate);
+  std::sort(timeline.collection.begin(), timeline.collection.end(), byDate);
+  for (const auto* points : {&timeline.known, &timeline.collection}) {
+    if (points->empty()) continue;
+    if (timeline.first.empty() || points->front().date < timeline.first)
+      timeline.first = points->front().date;
+    if (timeline.last.empty() || points->back().date > timeline.last)
+      timeline.last = points->back().date;
+  }
+  return timeline;
+}
+
+}  // namespace
+
+std::string recordText(const ImageFacts& facts) {
+  return facts.record ? std::string(facts.record->begin(), facts.record->end()) : std::string();
+}
+
+std::string dashedDate(const std::string& digits) {
+  if (digits.size() != 8 || !isDigits(digits, 0, 8)) return "";
+  const int month = std::stoi(digits.substr(4, 2)), day = std::stoi(digits.substr(6, 2));
+  if (month < 1 || month > 12 || day < 1 || day > 31) return "";
+  return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2);
+}
+
+Report makeReport(std::vector<ReportImage> images,
+                  const std::vector<std::vector<size_t>>& duplicates,
+                  std::vector<ReportProblem> problems, std::vector<ListError> listErrors,
+                  KnownTable table, std::vector<std::string> lists, std::string time,
+                  std::string version) {
+  Report report;
+  report.images = std::move(images);
+  report.problems = std::move(problems);
+  report.listErrors = std::move(listErrors);
+  report.table = std::move(table);
+  report.lists = std::move(lists);
+  report.time = std::move(time);
+  report.version = std::move(version);
+  fillDumpIndexes(report);
+  for (ReportImage& image : report.images) {
+    image.cut = !image.facts.structure.failed.empty();
+    if (image.verdict.status == KnownStatus::Altered)
+      for (size_t d : image.dumps)
+        if (stateGiven(image, report.table.dumps[d]) == CoverageState::Cut) image.cut = true;
+  }
+
+  for (std::vector<size_t> members : duplicates) {
+    members.erase(std::remove_if(members.begin(), members.end(),
+                                 [&](size_t i) { return i >= report.images.size(); }),
+                  members.end());
+    std::sort(members.begin(), members.end());
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    if (members.size() < 2) continue;
+    DuplicateGroup group;
+    group.size = report.images[members[0]].facts.size;
+    group.freeable = group.size * (members.size() - 1);
+    group.images = std::move(members);
+    report.duplicates.push_back(std::move(group));
+  }
+  std::sort(report.duplicates.begin(), report.duplicates.end(),
+            [](const DuplicateGroup& a, const DuplicateGroup& b) { return a.images < b.images; });
+
+  report.coverage = makeCoverage(report);
+  report.timeline = makeTimeline(report);
+
+  ReportTotals& t = report.totals;
+  t.images = report.images.size();
+  for (const ReportImage& image : report.images) {
+    switch (image.verdict.status) {
+      case KnownStatus::Known:
+        ++t.known;
+        break;
+      case KnownStatus::Altered:
+        ++t.altered;
+        break;
+      case KnownStatus::Unknown:
+        ++t.unknown;
+        break;
+    }
+    if (image.cut) ++t.cut;
+  }
+  for (const DuplicateGroup& group : report.duplicates) {
+    t.duplicates += group.images.size() - 1;
+    t.freeable += group.freeable;
+  }
+  auto countHeld = [&](const CoverageCell& cell) {
+    if (cell.state == CoverageState::Have) ++t.knownHeld;
+  };
+  for (const CoverageRow& row : report.coverage.rows)
+    for (const auto& cell : row.cells) std::for_each(cell.begin(), cell.end(), countHeld);
+  std::for_each(report.coverage.unplaced.begin(), report.coverage.unplaced.end(), countHeld);
+  t.problems = report.problems.size() + report.listErrors.size();
+  return report;
+}
