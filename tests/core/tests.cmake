@@ -5,6 +5,8 @@ add_executable(core_fake_extractor ${CMAKE_CURRENT_LIST_DIR}/fakeExtractor.cpp)
 
 set(coreTests platform profileText hashes imageScan knownDumps knownWording image duplicates
   biosLog decompose settings biosList commands)
+# The parts of a dump set and their grouping.
+list(APPEND coreTests parts dumpSets)
 foreach(name IN LISTS coreTests)
   set(target core_${name}_test)
   add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/${name}_test.cpp)
@@ -23,3 +25,4 @@ endforeach()
 # The scan, hash and known-dump cases run in seconds, under Wine too.
 set_tests_properties(core.hashes core.imageScan core.knownDumps core.knownWording PROPERTIES
   TIMEOUT 45)
+set_tests_properties(core.parts core.dumpSets PROPERTIES TIMEOUT 45)
