@@ -369,7 +369,11 @@ PartInfo readPart(const std::string& fileName, const uint8_t* data, size_t size)
   PartInfo info;
   info.size = size;
   info.nameKind = kindFromName(fileName);
-  if (size > MAX_PART_SIZE) size = MAX_PART_SIZE;
+  // No part is that large: such a file is read by none of the readers.
+  if (size > MAX_PART_SIZE) {
+    info.nameDisagrees = info.nameKind != PartKind::None;
+    return info;
+  }
   if (const std::optional<PartTable> table = findPartTable(data, size)) {
     if (findEntry(*table, "ROMVER")) {
       info.kind = PartKind::Rom0;

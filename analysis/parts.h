@@ -15,7 +15,7 @@
 
 enum class PartKind { None, Rom0, Rom1, Rom2, Erom, DvdRom, Nvm, Mec };
 
-// Largest file the recogniser is given: a part is read whole into memory.
+// Largest part: a part is read whole into memory, and a larger file is none.
 constexpr size_t MAX_PART_SIZE = 32u * 1024 * 1024;
 constexpr size_t NVM_SIZE = 1024;
 constexpr size_t MEC_SIZE = 4;

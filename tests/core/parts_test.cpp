@@ -77,6 +77,8 @@ TEST(PartKinds, EachKindFromItsBytesAndName) {
        PartKind::Mec, false, true},
       {"nothing", "notes.txt", Bytes{'h', 'i'}, PartKind::None, PartKind::None, false, false},
       {"empty", "BIOS.mec", Bytes{}, PartKind::None, PartKind::Mec, false, true},
+      {"larger than any part", "a.erom", Bytes(MAX_PART_SIZE + 1, 0), PartKind::None,
+       PartKind::Erom, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
