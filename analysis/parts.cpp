@@ -200,6 +200,10 @@ std::optional<std::string> modelAt(const uint8_t* data, size_t offset) {
   return model;
 }
 
+// The model field is read as 16 bytes (words 0xD0-0xD7 / 0xD8-0xDF, as PCSX2's NVM layout and
+// the service tool's eeprom.h give it), not psdevwiki's 0x12: 18 bytes from 0x1B0 would run into
+// the identifiers that follow. The console ID, whose Dragon offset the sources dispute (0x1C8 in
+// PCSX2, 0x1F0 in eeprom.h), is never read, so that dispute settles nothing here.
 constexpr size_t NVM_MODEL_OLD = 0x1A0, NVM_MODEL_DRAGON = 0x1B0, NVM_REGION_PARAMS = 0x180;
 
 std::optional<NvmFacts> readNvm(const uint8_t* data) {
@@ -208,7 +212,7 @@ std::optional<NvmFacts> readNvm(const uint8_t* data) {
   // The newer layout is tried first: an older EEPROM's bytes at 0x1B0 are not a model string.
   std::optional<std::string> model = modelAt(data, NVM_MODEL_DRAGON);
   if (model) {
-    facts.layout = NvmLayout::Dragon;
+    facts.generation = MechaconGeneration::Dragon;
   } else {
     model = modelAt(data, NVM_MODEL_OLD);
     modelOffset = NVM_MODEL_OLD;
@@ -216,7 +220,7 @@ std::optional<NvmFacts> readNvm(const uint8_t* data) {
   }
   facts.model = *model;
   bool paramsSet = false;
-  if (facts.layout == NvmLayout::Dragon) {
+  if (facts.generation == MechaconGeneration::Dragon) {
     std::array<uint8_t, 12> params{};
     std::memcpy(params.data(), data + NVM_REGION_PARAMS, params.size());
     paramsSet = std::any_of(params.begin(), params.end(), [](uint8_t b) { return b != 0xFF; });
@@ -240,6 +244,9 @@ std::optional<NvmFacts> readNvm(const uint8_t* data) {
   return facts;
 }
 
+// Read in PS2Ident's byte order [region, major, minor, type]. PCSX2 writes its default as the
+// little-endian word 0x00020603, i.e. the bytes 03 06 02 00: the file the lists carry for two
+// consoles (MD5 3faf7c06...) has exactly these bytes, so it is that default.
 std::optional<MecFacts> readMec(const uint8_t* data) {
   MecFacts facts{data[0], data[1], data[2], data[3], false};
   const bool region = facts.region <= 7 || facts.region == 0x0A;

@@ -77,12 +77,14 @@ struct DvdRomFacts {
   uint64_t eromOffset = 0;        // where the encrypted area begins: after the last table region
 };
 
-enum class NvmLayout { Old, Dragon };  // model name at 0x1A0 (MechaCon 1.x-3.x) or 0x1B0 (5.x, 6.x)
+// The MechaCon generation, told by where the EEPROM keeps the model name: 0x1A0 on the SPC970
+// (MechaCon 1.x-3.x, up to the GH-022 boards), 0x1B0 on the Dragon (5.x and 6.x, from SCPH-50000).
+enum class MechaconGeneration { Spc970, Dragon };
 
 struct NvmFacts {
   std::string model;  // such as "SCPH-39001"
-  NvmLayout layout = NvmLayout::Old;
-  // Dragon layout: the region parameters at 0x180 (12 bytes); the first is the region letter.
+  MechaconGeneration generation = MechaconGeneration::Spc970;
+  // Dragon: the region parameters at 0x180 (12 bytes); the first is the region letter.
   // Dragon fats leave them 0xFF: then `regionLetter` is 0.
   std::optional<std::array<uint8_t, 12>> regionParams;
   char regionLetter = 0;

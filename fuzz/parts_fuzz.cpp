@@ -56,7 +56,7 @@ void check(const std::string& name, const uint8_t* data, size_t size) {
     for (size_t k = 0x198; k < 0x1A0; ++k) other[k] = static_cast<uint8_t>(~other[k]);
     const PartInfo again = readPart(name, other.data(), other.size());
     if (!again.nvm || again.nvm->model != info.nvm->model ||
-        again.nvm->layout != info.nvm->layout ||
+        again.nvm->generation != info.nvm->generation ||
         again.nvm->regionParams != info.nvm->regionParams ||
         again.nvm->regionLetter != info.nvm->regionLetter)
       fail("identifier bytes changed the facts");

@@ -265,33 +265,33 @@ TEST(NvmFacts, ModelLayoutAndRegion) {
     const char* row;
     Bytes bytes;
     std::string model;
-    NvmLayout layout;
+    MechaconGeneration generation;
     bool params;
     char region;
     bool emulatorMade;
   };
   const Case cases[] = {
-      {"old layout", imagegen::nvmPart("SCPH-39001", false), "SCPH-39001", NvmLayout::Old, false, 0,
-       false},
+      {"old layout", imagegen::nvmPart("SCPH-39001", false), "SCPH-39001",
+       MechaconGeneration::Spc970, false, 0, false},
       {"Dragon, region set", imagegen::nvmPart("SCPH-77004", true, 'E'), "SCPH-77004",
-       NvmLayout::Dragon, true, 'E', false},
+       MechaconGeneration::Dragon, true, 'E', false},
       {"Dragon fat, parameters left blank", imagegen::nvmPart("SCPH-50001", true, 0), "SCPH-50001",
-       NvmLayout::Dragon, false, 0, false},
-      {"devkit", imagegen::nvmPart("DTL-H30001", false), "DTL-H30001", NvmLayout::Old, false, 0,
-       false},
+       MechaconGeneration::Dragon, false, 0, false},
+      {"devkit", imagegen::nvmPart("DTL-H30001", false), "DTL-H30001", MechaconGeneration::Spc970,
+       false, 0, false},
       {"video recorder", imagegen::nvmPart("DESR-5100/S", true, 'J'), "DESR-5100/S",
-       NvmLayout::Dragon, true, 'J', false},
+       MechaconGeneration::Dragon, true, 'J', false},
       {"made by an emulator", imagegen::nvmPart("SCPH-39001", false, 0, 1, true), "SCPH-39001",
-       NvmLayout::Old, false, 0, true},
+       MechaconGeneration::Spc970, false, 0, true},
       {"made by an emulator, Dragon", imagegen::nvmPart("SCPH-70004", true, 'E', 1, true),
-       "SCPH-70004", NvmLayout::Dragon, true, 'E', true},
+       "SCPH-70004", MechaconGeneration::Dragon, true, 'E', true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     const PartInfo info = read("a.nvm", c.bytes);
     ASSERT_TRUE(info.nvm);
     EXPECT_EQ(info.nvm->model, c.model);
-    EXPECT_EQ(info.nvm->layout, c.layout);
+    EXPECT_EQ(info.nvm->generation, c.generation);
     EXPECT_EQ(info.nvm->regionParams.has_value(), c.params);
     EXPECT_EQ(info.nvm->regionLetter, c.region);
     EXPECT_EQ(info.nvm->emulatorDefault, c.emulatorMade);
@@ -315,7 +315,7 @@ TEST(NvmFacts, IdentifiersLeaveNoTrace) {
     const PartInfo x = read("a.nvm", a), y = read("a.nvm", b);
     ASSERT_TRUE(x.nvm && y.nvm);
     EXPECT_EQ(x.nvm->model, y.nvm->model);
-    EXPECT_EQ(x.nvm->layout, y.nvm->layout);
+    EXPECT_EQ(x.nvm->generation, y.nvm->generation);
     EXPECT_EQ(x.nvm->regionParams, y.nvm->regionParams);
     EXPECT_EQ(x.nvm->regionLetter, y.nvm->regionLetter);
   }
