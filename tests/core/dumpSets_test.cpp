@@ -291,6 +291,33 @@ TEST(DumpSets, ContradictionsAndTheTrueRegion) {
   }
 }
 
+// A part counts for what its bytes are, whatever its name says.
+TEST(DumpSets, PartsCountByTheirBytes) {
+  SetSpec spec = specOf("0160AC20020207");
+  spec.withErom = false;
+  struct Case {
+    const char* row;
+    std::vector<uint8_t> rom1File;
+    std::vector<PartKind> missing;
+  };
+  const Case cases[] = {
+      {"DVD player", imagegen::rom1Part({}), {PartKind::Erom}},
+      {"whole chip written as ROM1", imagegen::dvdRomChip({}, false, DVD_CHIP_SMALL), {}},
+      {"MechaCon bytes named ROM1", imagegen::mecPart(1, 3, 6), {PartKind::Rom1, PartKind::Erom}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    std::vector<imagegen::SetFile> files = imagegen::dumpSet(SetScheme::Biosdrain, spec);
+    ASSERT_EQ(files[1].name, "BIOS.rom1");
+    files[1].bytes = c.rom1File;
+    const std::vector<SetInput> inputs = inputsOf(files);
+    const std::vector<DumpSet> sets = groupDumpSets(inputs);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].parts.size(), files.size());
+    EXPECT_EQ(sets[0].missing, c.missing);
+  }
+}
+
 // One build sold in Europe and Australia: the DVD player's letter settles its chip label.
 TEST(DumpSets, ChipLabelSettledByTheDvdPlayer) {
   const std::pair<const char*, std::string> cases[] = {{"3.00A", "B30103"}, {"3.00E", "B20101"}};
