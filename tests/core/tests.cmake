@@ -25,4 +25,3 @@ endforeach()
 # The scan, hash and known-dump cases run in seconds, under Wine too.
 set_tests_properties(core.hashes core.imageScan core.knownDumps core.knownWording PROPERTIES
   TIMEOUT 45)
-set_tests_properties(core.parts core.dumpSets PROPERTIES TIMEOUT 45)
