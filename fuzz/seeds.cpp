@@ -239,6 +239,70 @@ void zipArchiveSeeds(const fs::path& folder) {
   put(folder, "empty-archive", zipgen::build({}));
 }
 
+// One small part of each kind (the font ROM and the encrypted area cut short to fit).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> smallParts() {
+  imagegen::Rom0Part rom0;
+  rom0.osdver = "0160AEng";
+  rom0.buildStamp = "20020207-164243";
+  rom0.ps1ver = "1.10";
+  rom0.size = 0x6000;
+  return {{"rom0", imagegen::rom0Part(rom0)},
+          {"rom1", imagegen::rom1Part({})},
+          {"rom1-regions", imagegen::rom1Part({{"3.11J", "3.11U"}, "3.11", 1})},
+          {"rom2-cut", imagegen::rom2Part(1963188, 0x3000)},
+          {"rom2-small", imagegen::rom2Part(0x800)},
+          {"erom", imagegen::eromPart(0x400)},
+          {"nvm", imagegen::nvmPart("SCPH-39001", false)},
+          {"nvm-dragon", imagegen::nvmPart("SCPH-77004", true, 'E')},
+          {"nvm-emulator", imagegen::nvmPart("SCPH-39001", false, 0, 1, true)},
+          {"mec", imagegen::mecPart(2, 5, 4)},
+          {"mec-default", imagegen::mecPart(3, 6, 2)}};
+}
+
+void partsSeeds(const fs::path& folder) {
+  for (const auto& [name, bytes] : smallParts()) put(folder, name, bytes);
+}
+
+// Folders in the dump-set target's record form: name length, name, 2-byte length, bytes.
+void dumpSetsSeeds(const fs::path& folder) {
+  const auto parts = smallParts();
+  const auto bytesOf = [&](const std::string& kind) {
+    for (const auto& [name, bytes] : parts)
+      if (name == kind) return bytes;
+    return std::vector<uint8_t>{};
+  };
+  const auto folderOf = [&](const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<uint8_t> out;
+    for (const auto& [name, kind] : files) {
+      const std::vector<uint8_t> bytes = bytesOf(kind);
+      out.push_back(static_cast<uint8_t>(name.size()));
+      out.insert(out.end(), name.begin(), name.end());
+      out.push_back(static_cast<uint8_t>(bytes.size()));
+      out.push_back(static_cast<uint8_t>(bytes.size() >> 8));
+      out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+  };
+  put(folder, "emulator",
+      folderOf({{"scph39001.bin", "rom0"},
+                {"scph39001.bin.rom1", "rom1"},
+                {"SCPH39001.NVM", "nvm"},
+                {"scph39001.mec", "mec-default"}}));
+  put(folder, "biosdrain",
+      folderOf({{"BIOS.rom0", "rom0"},
+                {"BIOS.rom1", "rom1"},
+                {"BIOS.erom", "erom"},
+                {"BIOS.nvm", "nvm-dragon"},
+                {"BIOS.mec", "mec"}}));
+  put(folder, "ps2ident",
+      folderOf({{"SCPH-39001_BOOT_ROM.bin", "rom0"}, {"SCPH-39001_NVM.bin", "nvm"}}));
+  put(folder, "pcdumper",
+      folderOf({{"SCPH-50009_BIOS_V10_CHN_190.BIN", "rom0"},
+                {"SCPH-50009_BIOS_V10_CHN_190.ROM2", "rom2-cut"},
+                {"SCPH-50009_BIOS_V10_CHN_190.MEC", "mec"},
+                {"rom1.bin", "rom1"}}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,5 +319,7 @@ int main(int argc, char** argv) {
   fileNameSeeds(out / "fileName");
   profileSeeds(out / "profile");
   zipArchiveSeeds(out / "zipArchive");
+  partsSeeds(out / "parts");
+  dumpSetsSeeds(out / "dumpSets");
   return 0;
 }

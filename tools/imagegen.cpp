@@ -2,7 +2,9 @@
 #include "imagegen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -188,6 +190,205 @@ void writeSamples(const std::string& folder) {
             build(realistic(samples[0].version, modules, samples[0].size, samples[0].form, 3)));
   const std::string notes = "Not a BIOS image: a note kept in the folder by mistake.\r\n";
   writeFile(dir + "readme-not-a-bios.bin", std::vector<uint8_t>(notes.begin(), notes.end()));
+}
+
+namespace {
+
+std::vector<uint8_t> textBytes(const std::string& text, char end) {
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  bytes.push_back(static_cast<uint8_t>(end));
+  return bytes;
+}
+
+// "2002" -> 0x2002: the digits read as BCD.
+uint16_t bcdWord(const std::string& digits) {
+  return static_cast<uint16_t>(std::strtoul(digits.c_str(), nullptr, 16));
+}
+
+void padTo16(std::vector<uint8_t>& bytes) { bytes.resize((bytes.size() + 15) & ~size_t{15}, 0); }
+
+std::string lowerStem(const std::string& model) {
+  std::string stem;
+  for (char c : model)
+    if (c != '-' && c != ' ')
+      stem += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return stem;
+}
+
+}  // namespace
+
+std::vector<uint8_t> rom0Part(const Rom0Part& part) {
+  Image image = realistic(part.romver, {0x300, 0x181, 0x220}, part.size, MarkerForm::A, part.seed);
+  if (!part.osdver.empty()) {
+    const std::vector<uint8_t> text = textBytes(part.osdver, '\n');
+    image.entries.push_back({"OSDVER", static_cast<uint32_t>(text.size()), 0, text, 0});
+  }
+  if (!part.ps1ver.empty()) {
+    const std::vector<uint8_t> text = textBytes(part.ps1ver, '\n');
+    image.entries.push_back({"PS1VER", static_cast<uint32_t>(text.size()), 0, text, 0});
+  }
+  if (part.addrom2) image.entries.push_back({"ADDROM2", 0x120, 0, {}, part.seed + 200});
+  // The table grew: ROMDIR covers it, and the data after it (ROMVER's record) moved.
+  image.entries[1].fileSize = static_cast<uint32_t>(16 * (image.entries.size() + 1));
+  image.entries[1].content.assign(image.entries[1].fileSize, 0);
+  image.versions[0].offset = fileOffsets(image.entries)[3];
+  if (!part.buildStamp.empty()) {
+    // RESET's date and version fields (12 bytes), then ROMDIR's comment: header, stamp, rest.
+    Entry& extinfo = image.entries[2];
+    std::vector<uint8_t> bytes = entryData(extinfo);
+    const uint8_t fields[16] = {0,    0,    4, 1, 0x07, 0x02, 0x02, 0x20,
+                                0x60, 0x01, 0, 2, 0,    0,    0x20, 3};
+    std::copy(std::begin(fields), std::end(fields), bytes.begin());
+    const std::string comment = part.buildStamp + ",synthetic,made-up";
+    std::copy(comment.begin(), comment.end(), bytes.begin() + 0x10);
+    extinfo.content = bytes;
+  }
+  const std::string date = part.romgenDate.empty() ? part.romver.substr(6, 8) : part.romgenDate;
+  Entry& reset = image.entries[0];
+  reset.content = entryData(reset);
+  const uint16_t monthDay = bcdWord(date.substr(4, 4)), year = bcdWord(date.substr(0, 4));
+  const uint8_t words[4] = {static_cast<uint8_t>(monthDay), static_cast<uint8_t>(monthDay >> 8),
+                            static_cast<uint8_t>(year), static_cast<uint8_t>(year >> 8)};
+  std::copy(std::begin(words), std::end(words), reset.content.begin() + 0x100);
+  return build(image);
+}
+
+Image regionImage(const std::vector<Entry>& files, uint32_t resetSize, uint32_t seed,
+                  uint32_t imageSize) {
+  Image image;
+  resetSize = (resetSize + 15) & ~15u;
+  image.tableOffset = resetSize;
+  image.entries.push_back({"RESET", resetSize, 0, {}, seed});
+  const uint32_t tableSize = static_cast<uint32_t>(16 * (files.size() + 4));
+  image.entries.push_back({"ROMDIR", tableSize, 0, std::vector<uint8_t>(tableSize, 0), 0});
+  image.entries.push_back({"EXTINFO", 0x10, 0, {}, seed + 1});
+  image.entries.insert(image.entries.end(), files.begin(), files.end());
+  image.imageSize = imageSize;
+  return image;
+}
+
+std::vector<uint8_t> rom1Part(const Rom1Part& part) {
+  std::vector<Entry> files;
+  for (const std::string& id : part.dvdids) {
+    const char letter = id.empty() ? 0 : id.back();
+    const bool suffixed =
+        part.dvdids.size() > 1 && std::isalpha(static_cast<unsigned char>(letter));
+    const std::vector<uint8_t> text = textBytes(id, '\0');
+    files.push_back({suffixed ? std::string("DVDID") + letter : "DVDID",
+                     static_cast<uint32_t>(text.size()), 0, text, 0});
+  }
+  const std::vector<uint8_t> version = textBytes(part.dvdver, '\n');
+  files.push_back({"DVDVER", static_cast<uint32_t>(version.size()), 0, version, 0});
+  files.push_back({"EROMDRV", 0x801, 0, {}, part.seed});
+  files.push_back({"DVDPLAY", 0x1230, 0, {}, part.seed + 1});
+  return build(regionImage(files, 0x180, part.seed + 2));
+}
+
+std::vector<uint8_t> rom2Part(uint32_t fontSize, uint32_t imageSize, uint32_t seed) {
+  return build(regionImage({{"FONTGB", fontSize, 0, {}, seed}, {"FONTDRV", 0x400, 0, {}, seed + 1}},
+                           0x100, seed + 2, imageSize));
+}
+
+std::vector<uint8_t> eromPart(uint32_t size, uint32_t seed) { return seededBytes(seed, size); }
+
+std::vector<uint8_t> dvdRomChip(const Rom1Part& rom1, bool withRom2, uint32_t chipSize) {
+  std::vector<uint8_t> chip = rom1Part(rom1);
+  padTo16(chip);
+  if (withRom2) {
+    const std::vector<uint8_t> rom2 = rom2Part();
+    chip.insert(chip.end(), rom2.begin(), rom2.end());
+    padTo16(chip);
+  }
+  if (chip.size() < chipSize) {
+    const std::vector<uint8_t> erom = eromPart(static_cast<uint32_t>(chipSize - chip.size()));
+    chip.insert(chip.end(), erom.begin(), erom.end());
+  }
+  chip.resize(chipSize, 0);
+  return chip;
+}
+
+std::vector<uint8_t> nvmPart(const std::string& model, bool dragon, char regionLetter,
+                             uint32_t seed, bool emulatorMade) {
+  std::vector<uint8_t> nvm = emulatorMade ? std::vector<uint8_t>(1024, 0) : seededBytes(seed, 1024);
+  const size_t at = dragon ? 0x1B0 : 0x1A0;
+  std::fill(nvm.begin() + static_cast<long>(at), nvm.begin() + static_cast<long>(at) + 16, 0);
+  std::copy(model.begin(), model.begin() + static_cast<long>(std::min<size_t>(model.size(), 16)),
+            nvm.begin() + static_cast<long>(at));
+  if (dragon) {
+    if (regionLetter)
+      nvm[0x180] = static_cast<uint8_t>(regionLetter);
+    else
+      std::fill(nvm.begin() + 0x180, nvm.begin() + 0x18C, 0xFF);
+  }
+  return nvm;
+}
+
+std::vector<uint8_t> mecPart(uint8_t region, uint8_t major, uint8_t minor, uint8_t systemType) {
+  return {region, major, minor, systemType};
+}
+
+std::vector<SetFile> dumpSet(SetScheme scheme, const SetSpec& spec) {
+  Rom0Part rom0 = spec.rom0;
+  const std::vector<uint8_t> boot = rom0Part(rom0);
+  const std::vector<uint8_t> rom1 = rom1Part(spec.rom1);
+  const std::vector<uint8_t> nvm = nvmPart(spec.model, spec.dragon, spec.nvmRegion);
+  const std::vector<uint8_t> mec = mecPart(spec.mecRegion, spec.mecMajor, spec.mecMinor);
+  std::vector<SetFile> files;
+  const auto add = [&](bool wanted, const std::string& name, const std::vector<uint8_t>& bytes) {
+    if (wanted) files.push_back({name, bytes});
+  };
+  const std::string stem = lowerStem(spec.model);
+  switch (scheme) {
+    case SetScheme::Emulator:
+    case SetScheme::EmulatorBinRom1: {
+      const std::string rom = scheme == SetScheme::Emulator ? stem : stem + ".bin";
+      add(true, stem + ".bin", boot);
+      add(spec.withRom1, rom + ".rom1", rom1);
+      add(spec.withRom2, rom + ".rom2", spec.withRom2 ? rom2Part() : std::vector<uint8_t>{});
+      add(spec.withNvm, stem + ".nvm", nvm);
+      add(spec.withMec, stem + ".mec", mec);
+      break;
+    }
+    case SetScheme::Ps2Ident: {
+      const uint32_t chipSize = std::stoi(rom0.romver.substr(0, 4)) < 170 ? 2u << 20 : 4u << 20;
+      add(true, spec.model + "_BOOT_ROM.bin", boot);
+      add(spec.withRom1, spec.model + "_DVD_ROM.bin",
+          spec.withRom1 ? dvdRomChip(spec.rom1, spec.withRom2, chipSize) : std::vector<uint8_t>{});
+      add(spec.withNvm, spec.model + "_NVM.bin", nvm);
+      break;
+    }
+    case SetScheme::Biosdrain:
+      add(true, "BIOS.rom0", boot);
+      add(spec.withRom1, "BIOS.rom1", rom1);
+      add(spec.withRom2, "BIOS.rom2", spec.withRom2 ? rom2Part() : std::vector<uint8_t>{});
+      add(spec.withErom, "BIOS.erom", eromPart());
+      add(spec.withNvm, "BIOS.nvm", nvm);
+      add(spec.withMec, "BIOS.mec", mec);
+      break;
+    case SetScheme::PcDumper: {
+      char revision[8];
+      std::snprintf(revision, sizeof revision, "%d", spec.pcRevision);
+      const std::string base = spec.model + "_BIOS_V" + revision + "_" + spec.pcRegion + "_" +
+                               rom0.romver.substr(1, 3) + ".";
+      add(true, base + "BIN", boot);
+      add(spec.withRom1, base + "ROM1", rom1);
+      add(spec.withRom2, base + "ROM2", spec.withRom2 ? rom2Part() : std::vector<uint8_t>{});
+      add(spec.withErom, base + "EROM", eromPart());
+      add(spec.withNvm, base + "NVM", nvm);
+      add(spec.withMec, base + "MEC", mec);
+      break;
+    }
+  }
+  return files;
+}
+
+bool writeSet(const std::string& folder, const std::vector<SetFile>& files) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return false;
+  for (const SetFile& file : files)
+    if (!writeFile(folder + "/" + file.name, file.bytes)) return false;
+  return true;
 }
 
 }  // namespace imagegen

@@ -63,4 +63,66 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // kinds, one byte-identical copy and one ".bin" file that is not an image.
 void writeSamples(const std::string& folder);
 
+// Dump-set parts. Every table, version text, model and region is of the generator's own making:
+// they follow the layouts the readers test, never a real console's bytes.
+struct Rom0Part {
+  std::string romver = "0160AC20020207";
+  std::string osdver;      // the OSDVER file's text; none when empty
+  std::string buildStamp;  // "YYYYMMDD-HHMMSS" at EXTINFO + 0x10; none when empty
+  std::string romgenDate;  // "YYYYMMDD" of the words at 0x100; empty: ROMVER's own date
+  std::string ps1ver;      // the PS1VER file's text; none when empty
+  bool addrom2 = false;    // an ADDROM2 entry (the font ROM's driver)
+  uint32_t size = 0x10000;
+  uint32_t seed = 11;
+};
+std::vector<uint8_t> rom0Part(const Rom0Part& part);
+
+// A table region: RESET of `resetSize` bytes, then its table (ROMDIR, EXTINFO, `files`), then
+// the files' data. `imageSize` cuts or pads it (0: just past the last file).
+Image regionImage(const std::vector<Entry>& files, uint32_t resetSize = 0x200, uint32_t seed = 5,
+                  uint32_t imageSize = 0);
+
+struct Rom1Part {
+  std::vector<std::string> dvdids = {"3.02U"};  // one DVDID file each, suffixed by its letter
+  std::string dvdver = "3.02U Synthetic";       // the DVDVER file's text
+  uint32_t seed = 21;
+};
+std::vector<uint8_t> rom1Part(const Rom1Part& part);
+// The Chinese font ROM: a table with one font file of `fontSize` bytes; `imageSize` cuts it.
+std::vector<uint8_t> rom2Part(uint32_t fontSize = 1963188, uint32_t imageSize = 0,
+                              uint32_t seed = 31);
+// Bytes with no table, as an encrypted DVD ROM looks to a reader.
+std::vector<uint8_t> eromPart(uint32_t size = 0x20000, uint32_t seed = 41);
+// The whole DVD ROM chip: ROM1, the font ROM when `withRom2`, then the encrypted area to
+// `chipSize`.
+std::vector<uint8_t> dvdRomChip(const Rom1Part& rom1, bool withRom2, uint32_t chipSize);
+// A 1024-byte EEPROM: `model` at 0x1B0 (`dragon`) or 0x1A0; on the Dragon layout the region
+// parameters at 0x180 start with `regionLetter` (0: left 0xFF, as on Dragon fats). The other
+// bytes are seeded (made-up settings and identifiers), or zero when `emulatorMade`.
+std::vector<uint8_t> nvmPart(const std::string& model, bool dragon, char regionLetter = 0,
+                             uint32_t seed = 51, bool emulatorMade = false);
+// A MechaCon version: region, major, minor, system type.
+std::vector<uint8_t> mecPart(uint8_t region, uint8_t major, uint8_t minor, uint8_t systemType = 0);
+
+enum class SetScheme { Emulator, EmulatorBinRom1, Ps2Ident, Biosdrain, PcDumper };
+struct SetSpec {
+  std::string model = "SCPH-39001";
+  Rom0Part rom0{};
+  Rom1Part rom1{};
+  bool withRom1 = true, withRom2 = false, withErom = true, withNvm = true, withMec = true;
+  bool dragon = false;  // the EEPROM's layout
+  char nvmRegion = 0;
+  uint8_t mecRegion = 1, mecMajor = 3, mecMinor = 6;
+  std::string pcRegion = "USA";  // REG of the PC dumper's names
+  int pcRevision = 9;            // Vnn of the PC dumper's names
+};
+struct SetFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+// The files one console's dump holds under `scheme` (the emulator's schemes have no EROM; the
+// PS2Ident one puts ROM1, ROM2 and EROM in one chip file and has no MechaCon file).
+std::vector<SetFile> dumpSet(SetScheme scheme, const SetSpec& spec);
+bool writeSet(const std::string& folder, const std::vector<SetFile>& files);
+
 }  // namespace imagegen

@@ -3,6 +3,8 @@
 //   imagegen image <out.bin> [--table-offset N] [--size N] [--no-terminator]
 //                  [--entry NAME:SIZE[:EXTINFO[:SEED]]]... [--version OFFSET:TEXT[:A|B]]...
 //   imagegen realistic <out.bin> <14-char version> <total size> [A|B]
+//   imagegen part <rom0|rom1|rom2|rom2-cut|erom|dvdrom|dvdrom-cn|nvm|nvm-dragon|mec|mec-default>
+//   <out> imagegen set <emulator|emulator-bin|ps2ident|biosdrain|pcdumper> <folder>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,15 +23,42 @@ std::vector<std::string> split(const std::string& text, char by) {
   return parts;
 }
 
-uint32_t number(const std::string& text) { return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 0)); }
+uint32_t number(const std::string& text) {
+  return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 0));
+}
 
 int usage() {
-  std::fputs("usage: imagegen samples <folder>\n"
-             "       imagegen image <out.bin> [--table-offset N] [--size N] [--no-terminator]\n"
-             "                [--entry NAME:SIZE[:EXTINFO[:SEED]]]... [--version OFFSET:TEXT[:A|B]]...\n"
-             "       imagegen realistic <out.bin> <version text> <total size> [A|B]\n",
-             stderr);
+  std::fputs(
+      "usage: imagegen samples <folder>\n"
+      "       imagegen image <out.bin> [--table-offset N] [--size N] [--no-terminator]\n"
+      "                [--entry NAME:SIZE[:EXTINFO[:SEED]]]... [--version OFFSET:TEXT[:A|B]]...\n"
+      "       imagegen realistic <out.bin> <version text> <total size> [A|B]\n"
+      "       imagegen part <rom0|rom1|rom2|rom2-cut|erom|dvdrom|dvdrom-cn|nvm|nvm-dragon|\n"
+      "                      mec|mec-default> <out>\n"
+      "       imagegen set <emulator|emulator-bin|ps2ident|biosdrain|pcdumper> <folder>\n",
+      stderr);
   return 2;
+}
+
+// One synthetic part of each kind, by name; empty when the name is none.
+std::vector<uint8_t> part(const std::string& kind) {
+  imagegen::Rom0Part rom0;
+  rom0.osdver = "0160AEng";
+  rom0.buildStamp = "20020207-164243";
+  rom0.ps1ver = "1.10";
+  if (kind == "rom0") return imagegen::rom0Part(rom0);
+  if (kind == "rom1") return imagegen::rom1Part({});
+  if (kind == "rom2") return imagegen::rom2Part();
+  if (kind == "rom2-cut") return imagegen::rom2Part(1963188, 0x80000);
+  if (kind == "erom") return imagegen::eromPart();
+  if (kind == "dvdrom") return imagegen::dvdRomChip({}, false, 2u << 20);
+  if (kind == "dvdrom-cn")
+    return imagegen::dvdRomChip({{"3.02C"}, "3.02C Synthetic"}, true, 4u << 20);
+  if (kind == "nvm") return imagegen::nvmPart("SCPH-39001", false);
+  if (kind == "nvm-dragon") return imagegen::nvmPart("SCPH-50004", true, 'E');
+  if (kind == "mec") return imagegen::mecPart(2, 5, 4);
+  if (kind == "mec-default") return imagegen::mecPart(3, 6, 2);
+  return {};
 }
 
 }  // namespace
@@ -41,9 +70,29 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.size() >= 4 && args[0] == "realistic") {
-    const auto form = args.size() > 4 && args[4] == "B" ? imagegen::MarkerForm::B : imagegen::MarkerForm::A;
-    const auto image = imagegen::realistic(args[2], {0x3200, 0x8001, 0x1100, 0x6000}, number(args[3]), form);
+    const auto form =
+        args.size() > 4 && args[4] == "B" ? imagegen::MarkerForm::B : imagegen::MarkerForm::A;
+    const auto image =
+        imagegen::realistic(args[2], {0x3200, 0x8001, 0x1100, 0x6000}, number(args[3]), form);
     return imagegen::writeFile(args[1], imagegen::build(image)) ? 0 : 1;
+  }
+  if (args.size() == 3 && args[0] == "part") {
+    const std::vector<uint8_t> bytes = part(args[1]);
+    if (bytes.empty()) return usage();
+    return imagegen::writeFile(args[2], bytes) ? 0 : 1;
+  }
+  if (args.size() == 3 && args[0] == "set") {
+    using imagegen::SetScheme;
+    const std::pair<const char*, SetScheme> schemes[] = {
+        {"emulator", SetScheme::Emulator},
+        {"emulator-bin", SetScheme::EmulatorBinRom1},
+        {"ps2ident", SetScheme::Ps2Ident},
+        {"biosdrain", SetScheme::Biosdrain},
+        {"pcdumper", SetScheme::PcDumper}};
+    for (const auto& [name, scheme] : schemes)
+      if (args[1] == name)
+        return imagegen::writeSet(args[2], imagegen::dumpSet(scheme, {})) ? 0 : 1;
+    return usage();
   }
   if (args.size() < 2 || args[0] != "image") return usage();
   imagegen::Image image;

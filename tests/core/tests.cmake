@@ -6,6 +6,8 @@ add_executable(core_fake_extractor ${CMAKE_CURRENT_LIST_DIR}/fakeExtractor.cpp)
 set(coreTests platform profileText hashes imageScan knownDumps datWriter knownWording image duplicates
   biosLog decompose settings biosList commands)
 list(APPEND coreTests zipArchive)
+# The parts of a dump set and their grouping.
+list(APPEND coreTests parts dumpSets)
 foreach(name IN LISTS coreTests)
   set(target core_${name}_test)
   add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/${name}_test.cpp)
