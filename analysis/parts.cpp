@@ -425,7 +425,7 @@ const std::vector<KnownPart>& knownParts() {
       if (f.size() < 8 || (f[2].empty() && f[3].empty())) continue;
       KnownPart part;
       part.kind = kindOfListName(f[0]);
-      if (!f[1].empty() && std::all_of(f[1].begin(), f[1].end(), ::isdigit))
+      if (isDigits(f[1], 0, f[1].size()) && !f[1].empty() && f[1].size() < 20)
         part.size = std::stoull(f[1]);
       part.md5 = lower(f[2]);
       part.sha1 = lower(f[3]);
