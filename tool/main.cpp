@@ -20,11 +20,14 @@ void addRecursive(CLI::App& command, ToolOptions& options) {
 }
 
 void addKnown(CLI::App& command, ToolOptions& options) {
-  command.add_option("--known", options.known, "an extra list of known dumps (CSV or Logiqx DAT)")
+  command
+      .add_option("--known", options.known,
+                  "an extra list of known dumps (CSV, Logiqx or clrmamepro DAT)")
       ->type_name("LIST")
       ->allow_extra_args(false);
-  command.add_flag("!--no-builtin", options.builtin,
-                   "the lists given alone, without the built-in table");
+  command.add_flag_callback(
+      "--no-builtin", [&options] { options.builtin = false; },
+      "the lists given alone, without the built-in table");
 }
 
 }  // namespace
