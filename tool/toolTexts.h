@@ -78,6 +78,9 @@ constexpr const char* alteredCopyLine = "  altered copy present: %s\n";
 // missing: the JSON keys and CSV columns.
 inline const std::vector<std::string> missingColumns = {
     "name", "romver", "models", "kind", "size", "sha1", "md5", "crc32", "alteredCopies"};
+// dat: the game and file of a row no list names, when it has no MD5 ("md5 <hash>" else).
+constexpr const char* datUnnamedSha1 = "sha1 %s";
+constexpr const char* datUnnamedCrc32 = "crc32 %s size %s";
 // A list's warning (the row was kept): "corvane-tool: warning: <list>:<line>: <what>".
 constexpr const char* listWarningLine = "corvane-tool: warning: %s\n";
 

@@ -359,6 +359,25 @@ TEST(ToolDat, WhatItWritesReadsBackTheSame) {
   EXPECT_NE(own.out.find("<rom name=\"" + listedB().name), std::string::npos) << own.out;
 }
 
+// Rows no list names are games too, each under a name of its own that reads back as one.
+TEST(ToolDat, RowsWithoutANameAreGamesOfTheirOwn) {
+  Folder f;
+  const Dump& a = dumpA();
+  f.write("unnamed.csv", csvHeader + a.sha1 + ",,,,,,,,\n" + ",," + a.crc + "," + a.size +
+                             ",,,,,\n" + ",," + a.crc + ",4,,,,,\n" + ",ps2,,,,,,,\n");
+  const Outcome first = run(f.dir.path, "dat --no-builtin --known unnamed.csv");
+  EXPECT_EQ(first.status, 3) << "the row of a bad MD5 is left out";
+  EXPECT_EQ(first.err, "corvane-tool: unnamed.csv:5: bad md5\n");
+  for (const std::string& game :
+       {"sha1 " + a.sha1, "crc32 " + a.crc + " size " + a.size, "crc32 " + a.crc + " size 4"})
+    EXPECT_NE(first.out.find("<game name=\"" + game + "\">"), std::string::npos) << game << "\n"
+                                                                                 << first.out;
+  f.write("first.dat", first.out);
+  const Outcome verify = run(f.dir.path, "verify --no-builtin --known first.dat tree/a.bin");
+  EXPECT_EQ(verify.err, "");
+  EXPECT_EQ(verify.out, "OK tree/a.bin sha1 " + a.sha1 + "\n");
+}
+
 TEST(ToolDat, AnOutputThatCannotBeWrittenFails) {
   Folder f;
   f.write("own.csv", csvHeader + csvRow(dumpA(), "SCPH-30001"));
