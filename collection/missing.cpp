@@ -1,19 +1,38 @@
 #include "collection/missing.h"
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
 
-std::vector<const KnownDump*> missingDumps(const KnownTable& table,
-                                           const std::vector<CollectionImage>& images) {
-  using Key = std::tuple<std::string, std::string, std::string, std::string>;
-  auto keyOf = [](const KnownDump& d) { return Key(d.sha1, d.md5, d.crc32, d.name); };
-  std::set<Key> present;
-  for (const CollectionImage& image : images)
+namespace {
+
+// What judge() compares: two rows alike in these are matched by the same images.
+using BytesKey = std::tuple<std::string, std::string, std::string, std::optional<uint64_t>>;
+
+BytesKey bytesKeyOf(const KnownDump& d) { return BytesKey(d.sha1, d.md5, d.crc32, d.size); }
+
+}  // namespace
+
+std::vector<MissingDump> missingDumps(const KnownTable& table,
+                                      const std::vector<CollectionImage>& images) {
+  std::set<BytesKey> present;
+  std::map<BytesKey, std::vector<const CollectionImage*>> altered;
+  for (const CollectionImage& image : images) {
     if (image.verdict.status == KnownStatus::Known)
-      for (const KnownDump& d : image.verdict.matches) present.insert(keyOf(d));
-  std::vector<const KnownDump*> missing;
-  for (const KnownDump& d : table.dumps)
-    if (!present.count(keyOf(d))) missing.push_back(&d);
+      for (const KnownDump& d : image.verdict.matches) present.insert(bytesKeyOf(d));
+    else if (image.verdict.status == KnownStatus::Altered)
+      for (const KnownDump& d : image.verdict.matches) altered[bytesKeyOf(d)].push_back(&image);
+  }
+  std::vector<MissingDump> missing;
+  for (const KnownDump& d : table.dumps) {
+    if (!d.ps2) continue;
+    const BytesKey key = bytesKeyOf(d);
+    if (present.count(key)) continue;
+    const auto copies = altered.find(key);
+    missing.push_back(
+        {&d, copies == altered.end() ? std::vector<const CollectionImage*>() : copies->second});
+  }
   return missing;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/lists.h"
 #include "tool/writers.h"
 
 struct ToolOptions {
@@ -14,6 +15,8 @@ struct ToolOptions {
   std::string formatName = "table";  // as given; read once into `format`
   Format format = Format::Table;
   std::vector<std::string> known;  // extra lists
+  bool builtin = true;             // false: the lists alone (--no-builtin)
+  bool failOnMissing = false;      // missing: status 1 when a dump is missing
   std::vector<std::string> paths;
   std::string output;  // report: the file written, "-" for standard output
   std::string time;    // report: the time its header gives; empty: now

@@ -1,71 +1,43 @@
-// dat: the known table as a Logiqx XML DAT, for ROM managers.
+// dat: the known PS2 dumps as a Logiqx XML DAT, for ROM managers.
+#include <algorithm>
 #include <cstdio>
 
+#include "analysis/datWriter.h"
 #include "corvane_version.h"
 #include "tool/commands.h"
+#include "tool/toolTexts.h"
 #include "ui/knownWording.h"
+#include "ui/texts.h"
 
 namespace {
 
-std::string xmlEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+// A game's name must be unique in a DAT: a row without a name is named by the values that tell
+// it apart (as every other command names it where it has an MD5).
+std::string datLabel(const KnownDump& d) {
+  if (!d.md5.empty()) return dumpLabel(d);
+  if (!d.sha1.empty()) return texts::fill(texts::datUnnamedSha1, d.sha1);
+  return texts::fill(texts::datUnnamedCrc32,
+                     {d.crc32, d.size ? std::to_string(*d.size) : texts::noValue});
 }
 
 }  // namespace
 
 int datCommand(const ToolOptions& options) {
   bool failed = false;
-  const KnownTable table = loadTable(options.known, failed);
-  std::printf(
-      "<?xml version=\"1.0\"?>\n"
-      "<!DOCTYPE datafile PUBLIC \"-//Logiqx//DTD ROM Management Datafile//EN\" "
-      "\"http://www.logiqx.com/Dats/datafile.dtd\">\n"
-      "<datafile>\n"
-      "\t<header>\n"
-      "\t\t<name>Sony - PlayStation 2 - BIOS (corvane-tool)</name>\n"
-      "\t\t<description>Known PS2 boot-ROM dumps</description>\n"
-      "\t\t<version>" CORVANE_VERSION
-      "</version>\n"
-      "\t\t<author>corvane-tool</author>\n"
-      "\t</header>\n");
-  for (const KnownDump& d : table.dumps) {
-    const std::string file = dumpLabel(d);  // its name, or what stands for one
-    std::string game = file;
-    if (game.size() > 4 && game.compare(game.size() - 4, 4, ".bin") == 0)
-      game.resize(game.size() - 4);
-    std::string description = file;
-    if (!d.romver.empty()) description += " (" + d.romver + ")";
-    if (!d.models.empty()) description += " " + joined(d.models, " ");
-    std::string rom = "\t\t<rom name=\"" + xmlEscaped(file) + "\"";
-    if (d.size) rom += " size=\"" + std::to_string(*d.size) + "\"";
-    if (!d.crc32.empty()) rom += " crc=\"" + xmlEscaped(d.crc32) + "\"";
-    if (!d.md5.empty()) rom += " md5=\"" + xmlEscaped(d.md5) + "\"";
-    if (!d.sha1.empty()) rom += " sha1=\"" + xmlEscaped(d.sha1) + "\"";
-    std::printf("\t<game name=\"%s\">\n\t\t<description>%s</description>\n%s/>\n\t</game>\n",
-                xmlEscaped(game).c_str(), xmlEscaped(description).c_str(), rom.c_str());
+  KnownTable table;
+  if (!loadTable(options.known, options.builtin, table, failed)) return statusTrouble;
+  DatHeader header;
+  header.version = CORVANE_VERSION;
+  header.ps2Only = true;
+  header.label = datLabel;
+  const std::string text = datText(table, header);
+  // A line at a time through the stream's buffer, on past a failed write: the system's reason
+  // is told by the program's last flush, which must still hold a line to write. (One write of
+  // the whole text fails at once and leaves that flush nothing.)
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    std::fwrite(text.data() + at, 1, end - at, stdout);
+    at = end;
   }
-  std::printf("</datafile>\n");
   return exitStatus(failed);
 }

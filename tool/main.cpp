@@ -20,9 +20,14 @@ void addRecursive(CLI::App& command, ToolOptions& options) {
 }
 
 void addKnown(CLI::App& command, ToolOptions& options) {
-  command.add_option("--known", options.known, "an extra list of known dumps (CSV or Logiqx DAT)")
+  command
+      .add_option("--known", options.known,
+                  "an extra list of known dumps (CSV, Logiqx or clrmamepro DAT)")
       ->type_name("LIST")
       ->allow_extra_args(false);
+  command.add_flag_callback(
+      "--no-builtin", [&options] { options.builtin = false; },
+      "the lists given alone, without the built-in table");
 }
 
 }  // namespace
@@ -62,6 +67,10 @@ int main(int argc, char** argv) {
 
   CLI::App* missing = app.add_subcommand("missing", "list the known dumps that no image found is");
   addRecursive(*missing, options);
+  missing->add_option("--format", options.formatName, "table (default), json or csv")
+      ->check(CLI::IsMember({"table", "json", "csv"}));
+  missing->add_flag("--fail-on-missing", options.failOnMissing,
+                    "exit with status 1 when a known dump is missing");
   addKnown(*missing, options);
   addPaths(*missing, options);
 

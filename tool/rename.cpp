@@ -8,7 +8,8 @@
 
 int renameCommand(const ToolOptions& options) {
   bool failed = false;
-  const KnownTable table = loadTable(options.known, failed);
+  KnownTable table;
+  if (!loadTable(options.known, options.builtin, table, failed)) return statusTrouble;
   const Walk walk = findCandidates(options.paths, options.recursive);
   const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, failed);
   bool refused = false;

@@ -57,7 +57,8 @@ ProblemReason problemOf(const Classified& c) {
 
 int reportCommand(const ToolOptions& options) {
   bool failed = false;
-  const KnownTable loaded = loadTable(options.known, failed);
+  KnownTable loaded;
+  if (!loadTable(options.known, options.builtin, loaded, failed)) return statusTrouble;
   const Walk walk = findCandidates(options.paths, options.recursive);
   std::vector<ReportProblem> problems;
   for (const PathError& e : walk.errors) {

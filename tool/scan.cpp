@@ -65,7 +65,8 @@ Json columnsOf(const CollectionImage& image, bool hashed) {
 
 int scanCommand(const ToolOptions& options) {
   bool failed = false;
-  const KnownTable table = loadTable(options.known, failed);
+  KnownTable table;
+  if (!loadTable(options.known, options.builtin, table, failed)) return statusTrouble;
   const Walk walk = findCandidates(options.paths, options.recursive);
   const bool hashed = options.format != Format::Table;
   const CollectionScan found =

@@ -71,8 +71,18 @@ inline std::string refusalText(const RenameStep& step) {
 // A rename the system refused: "not renamed, <the system's reason>".
 inline std::string renameFailed(const std::string& reason) { return "not renamed, " + reason; }
 
-// missing: "<label> <romver or -> <models or ->"
+// missing: "<label> <romver or -> <models or ->", then a line per image that carries its
+// record but not its bytes.
 constexpr const char* missingLine = "%s %s %s\n";
+constexpr const char* alteredCopyLine = "  altered copy present: %s\n";
+// missing: the JSON keys and CSV columns.
+inline const std::vector<std::string> missingColumns = {
+    "name", "romver", "models", "kind", "size", "sha1", "md5", "crc32", "alteredCopies"};
+// dat: the game and file of a row no list names, when it has no MD5 ("md5 <hash>" else).
+constexpr const char* datUnnamedSha1 = "sha1 %s";
+constexpr const char* datUnnamedCrc32 = "crc32 %s size %s";
+// A list's warning (the row was kept): "corvane-tool: warning: <list>:<line>: <what>".
+constexpr const char* listWarningLine = "corvane-tool: warning: %s\n";
 
 // report: what -o may not replace, and how an earlier page or document is told (blanks removed).
 constexpr const char* reportOverInput = "is one of the files reported on; not written";

@@ -65,15 +65,6 @@ void reportErrors(const std::vector<PathError>& errors) {
   for (const PathError& e : errors) reportFailure(e.path, std::strerror(e.error));
 }
 
-KnownTable loadTable(const std::vector<std::string>& lists, bool& failed) {
-  std::vector<ListError> errors;
-  KnownTable table = loadKnownTable(lists, errors);
-  for (const ListError& e : errors)
-    std::fprintf(stderr, texts::listFailureLine, listErrorLine(e).c_str());
-  if (!errors.empty()) failed = true;
-  return table;
-}
-
 CollectionScan scanPaths(const Walk& walk, const KnownTable& table, HashNeed need, bool& failed) {
   reportErrors(walk.errors);
   if (!walk.errors.empty()) failed = true;

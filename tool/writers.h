@@ -32,9 +32,6 @@ void writeTable(const std::vector<std::vector<std::string>>& lines);
 void reportFailure(const std::string& path, const std::string& reason);
 void reportErrors(const std::vector<PathError>& errors);
 
-// The built-in table and the lists the user names; each list's faults reported.
-KnownTable loadTable(const std::vector<std::string>& lists, bool& failed);
-
 // The collection under `paths`, scanned for `need` (the walk's faults and the files that could
 // not be read reported), with a line of progress while it runs when standard error is a
 // terminal. `walk` must outlive the images, which point into it.

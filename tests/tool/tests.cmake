@@ -10,3 +10,14 @@ if(NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(tool.e2e PROPERTIES ENVIRONMENT "TOOL_CMD=$<TARGET_FILE:corvane-tool>"
                        TIMEOUT 50)
 endif()
+
+# corvane-tool with lists as collectors have them.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(tool_lists ${CMAKE_CURRENT_LIST_DIR}/lists_test.cpp)
+  target_include_directories(tool_lists PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../support)
+  target_include_directories(tool_lists SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/tool/headers)
+  target_link_libraries(tool_lists PRIVATE imagegen_lib ZLIB::ZLIB GTest::gtest_main)
+  add_test(NAME tool.lists COMMAND tool_lists)
+  set_tests_properties(tool.lists PROPERTIES ENVIRONMENT "TOOL_CMD=$<TARGET_FILE:corvane-tool>"
+                       TIMEOUT 50)
+endif()

@@ -1,0 +1,14 @@
+// The known table a command judges by: the built-in one (unless --no-builtin) and the lists
+// named by --known, every fault and warning of theirs reported with its file and line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/knownDumps.h"
+
+// Fills `table`. A list that could not be read at all makes it false: the command stops before
+// any work (status 3), since verdicts without that list would be wrong ones. Rows left out of a
+// list that was read set `failed` (the list was only partly read); warnings leave it alone.
+bool loadTable(const std::vector<std::string>& lists, bool builtin, KnownTable& table,
+               bool& failed);
