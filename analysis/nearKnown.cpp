@@ -1,3 +1,5 @@
+// Near-known files: where a dump inside a file may start, the ranges worth hashing, and what
+// the hashes of a range or a prefix show.
 #include "analysis/nearKnown.h"
 
 #include <algorithm>

@@ -1,8 +1,13 @@
+// The near-known pass: the ranges an altered image asks for, read and hashed; the start of a
+// whole copy hashed for a file cut short.
 #include "collection/nearKnown.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/files.h"
@@ -50,13 +55,11 @@ std::vector<uint64_t> startsOf(const CollectionImage& image) {
 
 std::optional<NearKnown> dumpInside(const CollectionImage& image) {
   const std::vector<KnownDump>& rows = image.verdict.matches;
-  std::vector<DumpRange> ranges;
-  for (const KnownDump& row : rows)
-    if (row.size && *row.size < image.facts.size) {
-      ranges = rangesToCheck(image.facts.size, startsOf(image), rows);
-      break;
-    }
-  for (const DumpRange& range : ranges) {
+  // Only a dump shorter than the file can lie inside it: else its table is never read.
+  if (std::none_of(rows.begin(), rows.end(),
+                   [&](const KnownDump& row) { return row.size && *row.size < image.facts.size; }))
+    return std::nullopt;
+  for (const DumpRange& range : rangesToCheck(image.facts.size, startsOf(image), rows)) {
     const KnownDump& row = rows[range.row];
     const auto hashes = hashRange(image.file->path, range.start, range.size, rangeHashes(row));
     if (hashes && rangeIsDump(*hashes, row))
@@ -65,23 +68,31 @@ std::optional<NearKnown> dumpInside(const CollectionImage& image) {
   return std::nullopt;
 }
 
-bool sameRow(const KnownDump& a, const KnownDump& b) {
-  return a.name == b.name && a.sha1 == b.sha1 && a.md5 == b.md5 && a.crc32 == b.crc32;
+// One row of the table, as the verdicts hold copies of it.
+std::string rowKey(const KnownDump& row) {
+  return row.name + '/' + row.sha1 + '/' + row.md5 + '/' + row.crc32;
 }
 
-std::optional<NearKnown> cutOfWhole(const CollectionImage& image, const CollectionScan& scan) {
+// The first image of the collection that is each known dump whole.
+using WholeCopies = std::unordered_map<std::string, const CollectionImage*>;
+
+WholeCopies wholeCopiesOf(const CollectionScan& scan) {
+  WholeCopies copies;
+  for (const CollectionImage& image : scan.images)
+    if (image.verdict.status == KnownStatus::Known)
+      for (const KnownDump& row : image.verdict.matches) copies.emplace(rowKey(row), &image);
+  return copies;
+}
+
+std::optional<NearKnown> cutOfWhole(const CollectionImage& image, const WholeCopies& copies) {
   for (const KnownDump& row : image.verdict.matches) {
     if (!mayBeCutOf(image.facts, row)) continue;
-    for (const CollectionImage& whole : scan.images) {
-      if (whole.verdict.status != KnownStatus::Known || whole.facts.size != *row.size) continue;
-      bool same = false;
-      for (const KnownDump& match : whole.verdict.matches) same = same || sameRow(match, row);
-      if (!same) continue;
-      const auto prefix =
-          hashRange(whole.file->path, 0, image.facts.size, platform::HashSet{true, false, false});
-      if (prefix && prefixIsFile(*prefix, image.facts))
-        return NearKnown{NearKind::CutOf, 0, 0, image.facts.size, row};
-    }
+    const auto whole = copies.find(rowKey(row));
+    if (whole == copies.end()) continue;
+    const auto prefix = hashRange(whole->second->file->path, 0, image.facts.size,
+                                  platform::HashSet{true, false, false});
+    if (prefix && prefixIsFile(*prefix, image.facts))
+      return NearKnown{NearKind::CutOf, 0, 0, image.facts.size, row};
   }
   return std::nullopt;
 }
@@ -90,10 +101,14 @@ std::optional<NearKnown> cutOfWhole(const CollectionImage& image, const Collecti
 
 NearFinds findNearKnown(const CollectionScan& scan) {
   NearFinds finds;
+  std::optional<WholeCopies> copies;  // made on the first altered image
   for (const CollectionImage& image : scan.images) {
     if (image.verdict.status != KnownStatus::Altered) continue;
     std::optional<NearKnown> found = dumpInside(image);
-    if (!found) found = cutOfWhole(image, scan);
+    if (!found) {
+      if (!copies) copies = wholeCopiesOf(scan);
+      found = cutOfWhole(image, *copies);
+    }
     if (found) finds.byImage.emplace(&image, std::move(*found));
   }
   return finds;
