@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
 
   CLI::App* verify =
       app.add_subcommand("verify", "say of each image whether it is a known, whole dump");
+  verify->footer(texts::verifyFooter);
   addRecursive(*verify, options);
   addKnown(*verify, options);
   addPaths(*verify, options);

@@ -4,6 +4,7 @@
 
 #include "analysis/image.h"
 #include "tool/commands.h"
+#include "tool/near.h"
 #include "tool/toolTexts.h"
 #include "ui/knownWording.h"
 
@@ -73,7 +74,11 @@ int scanCommand(const ToolOptions& options) {
       scanPaths(walk, table, hashed ? HashNeed::All : HashNeed::Verdict, failed);
   if (options.format == Format::Json) {
     Json all = Json::array();
-    for (const CollectionImage& image : found.images) all.push_back(columnsOf(image, true));
+    const NearFinds near = findNearKnown(found);
+    for (const CollectionImage& image : found.images) {
+      all.push_back(columnsOf(image, true));
+      all.back()["near"] = nearJson(nearOf(near, image));
+    }
     std::printf("%s\n", dumpJson(all).c_str());
   } else if (options.format == Format::Csv) {
     std::printf("%s\n", joined(texts::scanColumns, ",").c_str());

@@ -53,6 +53,17 @@ constexpr const char* verifyAltered = "ALTERED %s (record of %s)\n";
 constexpr const char* verifyUnknown = "UNKNOWN %s\n";
 constexpr const char* verifyIncomplete = "INCOMPLETE %s %s\n";
 
+// verify and scan: a file that holds a known dump without being it, its bytes checked.
+constexpr const char* verifyNear = "NEAR %s known at offset %llu, %llu bytes more (%s)\n";
+constexpr const char* verifyCut = "CUT %s the first %llu bytes of %s\n";
+constexpr const char* nearKindOffset = "offset";
+constexpr const char* nearKindCut = "cut";
+constexpr const char* verifyFooter =
+    "A file that holds a known dump with more around it (padding, a second copy, a header in\n"
+    "front) is NEAR: the part that matches is hashed and compared. A file cut short is CUT only\n"
+    "when a whole copy of the dump is among the files given, its first bytes compared; without\n"
+    "one it stays ALTERED, with the structure problems it has.";
+
 // rename: "<old> -> <new>", or why not.
 constexpr const char* renamedLine = "%s -> %s\n";
 inline std::string refusalText(const RenameStep& step) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tool/commands.h"
+#include "tool/near.h"
 #include "tool/toolTexts.h"
 #include "ui/knownWording.h"
 
@@ -12,12 +13,15 @@ int verifyCommand(const ToolOptions& options) {
   if (!loadTable(options.known, options.builtin, table, failed)) return statusTrouble;
   const Walk walk = findCandidates(options.paths, options.recursive);
   const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, failed);
+  const NearFinds near = findNearKnown(found);
   bool allGood = true;
   for (const CollectionImage& image : found.images) {
     const char* path = image.file->path.c_str();
     const Verdict& v = image.verdict;
     if (v.status == KnownStatus::Known) {
       std::printf(texts::verifyOk, path, dumpLabel(v.matches[0]).c_str());
+    } else if (printNear(nearOf(near, image), path)) {
+      allGood = false;
     } else if (v.status == KnownStatus::Altered) {
       std::printf(texts::verifyAltered, path, joined(matchNames(image), ", ").c_str());
       allGood = false;

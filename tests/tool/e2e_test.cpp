@@ -235,8 +235,10 @@ TEST(ToolScan, FindsEveryImageOfTheTreeAndNothingElse) {
       "region",   "regionName", "machine", "machineName", "date",  "entries", "complete",
       "problems", "status",     "name",    "models",      "kind"};
   for (const json& row : rows) {
+    EXPECT_TRUE(row.contains("near")) << row["path"];
     std::vector<std::string> rowKeys;
-    for (auto it = row.begin(); it != row.end(); ++it) rowKeys.push_back(it.key());
+    for (auto it = row.begin(); it != row.end(); ++it)
+      if (it.key() != "near") rowKeys.push_back(it.key());
     std::sort(rowKeys.begin(), rowKeys.end());
     std::vector<std::string> sortedKeys = keys;
     std::sort(sortedKeys.begin(), sortedKeys.end());

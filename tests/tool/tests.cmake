@@ -21,3 +21,14 @@ if(NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(tool.lists PROPERTIES ENVIRONMENT "TOOL_CMD=$<TARGET_FILE:corvane-tool>"
                        TIMEOUT 50)
 endif()
+
+# Files that hold a known dump without being it, through the real program (native or Wine).
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(tool_near ${CMAKE_CURRENT_LIST_DIR}/near_test.cpp)
+  target_include_directories(tool_near PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../support)
+  target_include_directories(tool_near SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/tool/headers)
+  target_link_libraries(tool_near PRIVATE imagegen_lib ZLIB::ZLIB GTest::gtest_main)
+  add_test(NAME tool.near COMMAND tool_near)
+  set_tests_properties(tool.near PROPERTIES ENVIRONMENT "TOOL_CMD=$<TARGET_FILE:corvane-tool>"
+                       TIMEOUT 50)
+endif()
