@@ -7,7 +7,7 @@
 
 int dupesCommand(const ToolOptions& options) {
   bool failed = false;
-  const Walk walk = findCandidates(options.paths, options.recursive);
+  const Walk walk = findCandidates(options.paths, options.walk);
   reportErrors(walk.errors);
   if (!walk.errors.empty()) failed = true;
   const DuplicateImages found = findDuplicateImages(walk.files);

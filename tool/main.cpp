@@ -16,7 +16,11 @@ void addPaths(CLI::App& command, ToolOptions& options) {
 }
 
 void addRecursive(CLI::App& command, ToolOptions& options) {
-  command.add_flag("-r,--recursive", options.recursive, "look in subfolders too");
+  command.add_flag("-r,--recursive", options.walk.recursive, "look in subfolders too");
+  command.add_flag("-L,--follow", options.walk.followLinks,
+                   "with -r, walk into links to folders too (each folder once)");
+  command.add_flag("--one-file-system", options.walk.oneFileSystem,
+                   "with -r, stay on the file system of each PATH");
 }
 
 void addKnown(CLI::App& command, ToolOptions& options) {

@@ -10,7 +10,7 @@
 int missingCommand(const ToolOptions& options) {
   bool failed = false;
   const KnownTable table = loadTable(options.known, failed);
-  const Walk walk = findCandidates(options.paths, options.recursive);
+  const Walk walk = findCandidates(options.paths, options.walk);
   const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, failed);
   for (const KnownDump* d : missingDumps(table, found.images))
     std::printf(texts::missingLine, dumpLabel(*d).c_str(),

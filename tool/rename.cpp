@@ -9,7 +9,7 @@
 int renameCommand(const ToolOptions& options) {
   bool failed = false;
   const KnownTable table = loadTable(options.known, failed);
-  const Walk walk = findCandidates(options.paths, options.recursive);
+  const Walk walk = findCandidates(options.paths, options.walk);
   const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, failed);
   bool refused = false;
   for (const RenameStep& step : planRenames(found.images)) {

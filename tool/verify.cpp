@@ -9,7 +9,7 @@
 int verifyCommand(const ToolOptions& options) {
   bool failed = false;
   const KnownTable table = loadTable(options.known, failed);
-  const Walk walk = findCandidates(options.paths, options.recursive);
+  const Walk walk = findCandidates(options.paths, options.walk);
   const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, failed);
   bool allGood = true;
   for (const CollectionImage& image : found.images) {

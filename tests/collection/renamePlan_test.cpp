@@ -52,7 +52,7 @@ TEST(RenamePlan, EveryRuleOnce) {
       {"unknown.bin", nullptr, false},   {"bad.bin", "../out.bin", false},
   };
   std::vector<Candidate> files;
-  for (const Row& r : rows) files.push_back({at(r.file), 1, r.viaLink, {}});
+  for (const Row& r : rows) files.push_back({at(r.file), 1, r.viaLink, {}, {}, {}});
   std::vector<CollectionImage> images;
   for (size_t k = 0; k < rows.size(); ++k) {
     CollectionImage& image = images.emplace_back();
