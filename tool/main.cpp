@@ -58,11 +58,21 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"table", "json"}));
   addPaths(*dupes, options);
 
-  CLI::App* rename = app.add_subcommand("rename", "rename known dumps to their canonical names");
+  CLI::App* rename = app.add_subcommand(
+      "rename",
+      "rename known dumps to their canonical names (a list's name with folder parts gives the "
+      "file its last part); a rename refused by the plan (a name taken, too long) is status 1, "
+      "one the system refused or a file changed since it was read is status 3");
   addRecursive(*rename, options);
   rename->add_flag("--apply", options.apply, "rename; without it only show what would be done");
+  rename->add_option("--log", options.log, "with --apply, write each rename done to FILE (TSV)")
+      ->type_name("FILE");
+  rename->add_option("--undo", options.undo, "undo the renames of a log, last first")
+      ->type_name("FILE");
+  rename->add_flag("--fix-links", options.fixLinks,
+                   "point the links found that name a renamed file at its new name");
   addKnown(*rename, options);
-  addPaths(*rename, options);
+  rename->add_option("PATH", options.paths, "image files and folders");
 
   CLI::App* missing = app.add_subcommand("missing", "list the known dumps that no image found is");
   addRecursive(*missing, options);

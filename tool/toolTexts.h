@@ -53,12 +53,21 @@ constexpr const char* verifyAltered = "ALTERED %s (record of %s)\n";
 constexpr const char* verifyUnknown = "UNKNOWN %s\n";
 constexpr const char* verifyIncomplete = "INCOMPLETE %s %s\n";
 
-// rename: "<old> -> <new>", or why not.
-constexpr const char* renamedLine = "%s -> %s\n";
+// rename: "would rename <old> -> <new>" in a dry run, "renamed <old> -> <new>" once done, or
+// why not; the links left naming an old name, or pointed at the new one.
+constexpr const char* wouldRenameLine = "would rename %s -> %s\n";
+constexpr const char* renamedLine = "renamed %s -> %s\n";
+constexpr const char* staleLinkLine = "link %s still points at the old name\n";
+constexpr const char* wouldFixLinkLine = "would fix link %s -> %s\n";
+constexpr const char* fixedLinkLine = "fixed link %s -> %s\n";
 inline std::string refusalText(const RenameStep& step) {
   switch (step.refusal) {
     case RenameRefusal::NotPlainName:
       return "not renamed, \"" + step.name + "\" is not a plain file name";
+    case RenameRefusal::TooLong:
+      return "not renamed, " + step.to + " is longer than the system takes";
+    case RenameRefusal::OutsideRoots:
+      return "not renamed, its folder lies outside the folders given";
     case RenameRefusal::TakenInPlan:
       return "not renamed, " + step.to + " is the new name of " + step.takenBy;
     case RenameRefusal::TargetExists:
@@ -68,8 +77,19 @@ inline std::string refusalText(const RenameStep& step) {
   }
   return "";
 }
+constexpr const char* changedSinceRead = "not renamed, changed since it was read";
+inline std::string stillThere(const std::string& to) {
+  return "not renamed, " + to + " is still there";
+}
 // A rename the system refused: "not renamed, <the system's reason>".
 inline std::string renameFailed(const std::string& reason) { return "not renamed, " + reason; }
+inline std::string linkNotFixed(const std::string& reason) { return "link not fixed, " + reason; }
+constexpr const char* logExists = "the log exists already";
+inline std::string logBadLine(size_t line) {
+  return "line " + std::to_string(line) + " is no rename of a log";
+}
+constexpr const char* undoWithPaths = "rename: --undo takes no PATH";
+constexpr const char* renameNeedsPaths = "rename: PATH is required";
 
 // missing: "<label> <romver or -> <models or ->"
 constexpr const char* missingLine = "%s %s %s\n";

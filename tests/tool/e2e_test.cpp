@@ -492,13 +492,13 @@ TEST(ToolRename, KnownDumpsGetTheirNamesAndNothingIsOverwrittenOrLost) {
 
   const Outcome dry = run(c.dir.path, "rename --known known.csv tree");
   EXPECT_EQ(dry.status, 3);
-  EXPECT_EQ(dry.out, "tree/a.bin -> tree/ps2-a.bin\n");
+  EXPECT_EQ(dry.out, "would rename tree/a.bin -> tree/ps2-a.bin\n");
   EXPECT_EQ(dry.err, err);
   EXPECT_EQ(testfiles::listFolder(c.tree), before) << "a dry run changes nothing";
 
   const Outcome applied = run(c.dir.path, "rename --apply --known known.csv tree");
   EXPECT_EQ(applied.status, 3);
-  EXPECT_EQ(applied.out, "tree/a.bin -> tree/ps2-a.bin\n");
+  EXPECT_EQ(applied.out, "renamed tree/a.bin -> tree/ps2-a.bin\n");
   EXPECT_EQ(applied.err, err);
   std::set<std::string> after = before;
   after.erase("a.bin");
@@ -516,7 +516,7 @@ TEST(ToolRename, KnownDumpsGetTheirNamesAndNothingIsOverwrittenOrLost) {
   const Outcome again = run(c.dir.path, "rename --apply --known known.csv tree");
   EXPECT_EQ(again.status, 3) << again.err;
   EXPECT_EQ(again.err, badName);
-  EXPECT_EQ(again.out, "tree/noext -> tree/taken.bin\n");
+  EXPECT_EQ(again.out, "renamed tree/noext -> tree/taken.bin\n");
   EXPECT_EQ(testfiles::readBytes(c.tree / "taken.bin"), imageB());
 }
 
