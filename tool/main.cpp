@@ -56,6 +56,9 @@ int main(int argc, char** argv) {
   addRecursive(*dupes, options);
   dupes->add_option("--format", options.formatName, "table (default) or json")
       ->check(CLI::IsMember({"table", "json"}));
+  dupes->add_flag("--hard-links", options.hardLinks,
+                  "list the other names (hard links) of each member, marked \"= \"; they are the "
+                  "member itself, never a duplicate");
   addPaths(*dupes, options);
 
   CLI::App* rename = app.add_subcommand(

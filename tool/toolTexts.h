@@ -91,6 +91,13 @@ inline std::string logBadLine(size_t line) {
 constexpr const char* undoWithPaths = "rename: --undo takes no PATH";
 constexpr const char* renameNeedsPaths = "rename: PATH is required";
 
+// dupes: each group under "<files> files of <size> bytes, <bytes> bytes reclaimable", a hard
+// link of a member under it as "= <path>", and the summary line.
+constexpr const char* dupesGroupLine = "%zu files of %llu bytes, %llu bytes reclaimable\n";
+constexpr const char* dupesHardLinkLine = "= %s\n";
+constexpr const char* dupesSummaryLine =
+    "%zu duplicate files in %zu groups, %llu bytes reclaimable\n";
+
 // missing: "<label> <romver or -> <models or ->"
 constexpr const char* missingLine = "%s %s %s\n";
 
