@@ -326,3 +326,24 @@ bool readRenameLog(const std::string& text, std::vector<LoggedRename>& renames, 
   }
   return true;
 }
+
+std::vector<size_t> refusedUndoSteps(const std::vector<LoggedRename>& renames) {
+  std::map<std::string, bool> there;  // normal path -> whether a file is there by then
+  auto holds = [&](const std::string& path) {
+    const auto known = there.find(normal(path));
+    if (known != there.end()) return known->second;
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+  };
+  std::vector<size_t> refused;
+  for (size_t k = renames.size(); k-- > 0;) {
+    const LoggedRename& r = renames[k];
+    if (!holds(r.to) || holds(r.from)) {
+      refused.push_back(k);
+      continue;
+    }
+    there[normal(r.to)] = false;
+    there[normal(r.from)] = true;
+  }
+  return refused;
+}

@@ -90,3 +90,7 @@ struct LoggedRename {
 std::string renameLogLine(const std::string& from, const std::string& to);
 // False, with the number of the first bad line, when the text is no such log.
 bool readRenameLog(const std::string& text, std::vector<LoggedRename>& renames, size_t& badLine);
+// The indexes of the logged renames that undoing them (last first) would refuse: one whose new
+// name holds nothing, or whose old name is taken, as the names stand once the renames undone
+// before it are. An undo is all or nothing, so that one run twice changes nothing.
+std::vector<size_t> refusedUndoSteps(const std::vector<LoggedRename>& renames);

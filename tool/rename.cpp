@@ -65,6 +65,12 @@ int undoCommand(const ToolOptions& options) {
     reportFailure(options.undo, texts::logBadLine(badLine));
     return statusTrouble;
   }
+  const std::vector<size_t> refused = refusedUndoSteps(renames);
+  for (size_t k : refused) {
+    const LoggedRename& r = renames[k];
+    reportFailure(shown(r.to), texts::undoRefused(r.from));
+  }
+  if (!refused.empty()) return statusVerdict;
   bool trouble = false;
   for (auto it = renames.rbegin(); it != renames.rend(); ++it) {
     std::string reason;
@@ -92,6 +98,14 @@ int renameCommand(const ToolOptions& options) {
     std::fprintf(stderr, texts::usageErrorLine, texts::renameNeedsPaths);
     return statusUsage;
   }
+  Log log{options.log};
+  if (options.apply && !options.log.empty()) {
+    log.file = platform::createNewFile(options.log);
+    if (!log.file) {
+      reportFailure(options.log, errno == EEXIST ? texts::logExists : std::strerror(errno));
+      return statusTrouble;
+    }
+  }
   bool trouble = false;
   const KnownTable table = loadTable(options.known, trouble);
   const Walk walk = findCandidates(options.paths, options.walk);
@@ -103,14 +117,6 @@ int renameCommand(const ToolOptions& options) {
       reportFailure(shown(step.from), texts::refusalText(step));
       refused = true;
     }
-  Log log{options.log};
-  if (options.apply && !options.log.empty()) {
-    log.file = platform::createNewFile(options.log);
-    if (!log.file) {
-      reportFailure(options.log, errno == EEXIST ? texts::logExists : std::strerror(errno));
-      return statusTrouble;
-    }
-  }
   auto ended = [&](const RenameStep& step, RenameOutcome outcome, const std::string& reason) {
     switch (outcome) {
       case RenameOutcome::Done:

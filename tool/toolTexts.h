@@ -84,6 +84,10 @@ inline std::string stillThere(const std::string& to) {
 // A rename the system refused: "not renamed, <the system's reason>".
 inline std::string renameFailed(const std::string& reason) { return "not renamed, " + reason; }
 inline std::string linkNotFixed(const std::string& reason) { return "link not fixed, " + reason; }
+// An undo refused: "not renamed back to <old>, ..."; nothing of the log is undone then.
+inline std::string undoRefused(const std::string& from) {
+  return "not renamed back to " + from + ", the one or the other name is not as the log left it";
+}
 constexpr const char* logExists = "the log exists already";
 inline std::string logBadLine(size_t line) {
   return "line " + std::to_string(line) + " is no rename of a log";
