@@ -67,7 +67,8 @@ std::optional<FileStamp> fileStampOf(const std::string& path, bool followLink);
 // longer than the longest path the system takes.
 bool nameFitsIn(const std::string& folder, const std::string& name);
 
-// Creates the file `path` for writing; null when anything of that name is there (a link too).
+// Creates the file `path` for writing; null when anything of that name is there (a link too),
+// errno then EEXIST, or the reason it could not be made.
 std::FILE* createNewFile(const std::string& path);
 
 }  // namespace platform

@@ -144,6 +144,9 @@ TEST(Candidates, LargeFilesSkippedAndMissingPathsReported) {
 // Files the kernel makes up are never opened for reading, and a walk through a link to a far
 // folder stays where it was sent.
 TEST(Candidates, PseudoFilesAndFarFoldersAreLeftAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no pseudo file systems, and Wine shows no links";
+#endif
   TempDir dir;
   testfiles::writeText(dir / "empty.bin", "");
   const std::string sysFile = "/sys/kernel/mm/transparent_hugepage/enabled";

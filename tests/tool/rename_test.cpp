@@ -24,11 +24,15 @@ std::string program() { return programrun::programFrom("TOOL_CMD"); }
 
 bool underWine() { return program().find("wine") != std::string::npos; }
 
-// Windows output: paths joined with backslashes; CRLF line ends are gone already.
-std::string normalised(std::string text) {
-  for (char& c : text)
-    if (c == '\\') c = '/';
-  return text;
+// Windows output: paths joined with backslashes (written twice in JSON); CRLF line ends are
+// gone already.
+std::string normalised(const std::string& text) {
+  std::string out;
+  for (size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\\' && k + 1 < text.size() && text[k + 1] == '\\') ++k;
+    out += text[k] == '\\' ? '/' : text[k];
+  }
+  return out;
 }
 
 Outcome run(const fs::path& folder, const std::string& args) {
