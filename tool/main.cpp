@@ -61,11 +61,11 @@ int main(int argc, char** argv) {
                   "member itself, never a duplicate");
   addPaths(*dupes, options);
 
-  CLI::App* rename = app.add_subcommand(
-      "rename",
-      "rename known dumps to their canonical names (a list's name with folder parts gives the "
-      "file its last part); a rename refused by the plan (a name taken, too long) is status 1, "
-      "one the system refused or a file changed since it was read is status 3");
+  CLI::App* rename = app.add_subcommand("rename", "rename known dumps to their canonical names");
+  rename->footer(
+      "A list's name with folder parts (pcsx2/bios/x.bin) gives the file its last part. Exit "
+      "status 1 when the plan refused a rename (a name taken, not plain, too long, a folder "
+      "outside the PATHs), 3 when the system refused one or a file changed since it was read.");
   addRecursive(*rename, options);
   rename->add_flag("--apply", options.apply, "rename; without it only show what would be done");
   rename->add_option("--log", options.log, "with --apply, write each rename done to FILE (TSV)")
