@@ -197,7 +197,8 @@ TEST(ToolWalk, StaysWhereItWasSent) {
 
   fs::create_directory_symlink("/proc", dir / "tree" / "proc");
   const auto start = std::chrono::steady_clock::now();
-  const Outcome proc = run(dir.path, "scan -r -L --one-file-system /proc/kmsg tree");
+  const std::string kmsg = fs::exists("/proc/kmsg") ? "/proc/kmsg " : "";
+  const Outcome proc = run(dir.path, "scan -r -L --one-file-system " + kmsg + "tree");
   EXPECT_EQ(proc.status, 0) << proc.err;
   EXPECT_EQ(proc.out.find("proc/"), std::string::npos) << proc.out;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
