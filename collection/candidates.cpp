@@ -10,6 +10,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/fileSystem.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 
@@ -36,12 +37,25 @@ bool betterName(const Name& a, const Name& b) {
 }
 
 struct Walker {
-  bool recursive = false;
+  WalkOptions options;
   std::set<std::string> foldersSeen;
-  std::map<std::string, size_t> fileOf;  // identity -> index into names and sizes
+  std::map<std::string, size_t> fileOf;  // identity -> index into names and stamps
   std::vector<std::vector<Name>> names;
-  std::vector<uint64_t> sizes;
+  std::vector<platform::FileStamp> stamps;
+  std::map<uint64_t, bool> pseudoDevice;  // device -> whether a pseudo file system
+  uint64_t rootDevice = 0;                // of the named path being walked
   Walk walk;
+
+  // Asked once per device, on a file opened (never read) there.
+  bool onPseudoDevice(const std::string& path, uint64_t device) {
+    const auto known = pseudoDevice.find(device);
+    if (known != pseudoDevice.end()) return known->second;
+    std::FILE* file = platform::openRegularFile(path);
+    if (file == nullptr) return false;  // the scan's open says why
+    const bool pseudo = platform::onPseudoFileSystem(file);
+    std::fclose(file);
+    return pseudoDevice[device] = pseudo;
+  }
 
   void fail(const fs::path& path, const std::error_code& error) {
     walk.errors.push_back({path.string(), errnoOf(error)});
@@ -63,31 +77,57 @@ struct Walker {
       fail(path, error);
       return;
     }
+    const std::string key = path.string();
     if (fs::is_directory(status)) {
-      if (named || recursive) walkFolder(path);
+      if (named) {
+        const std::optional<platform::FileStamp> root = platform::fileStampOf(key, true);
+        rootDevice = root ? root->device : 0;
+        walkFolder(path);
+        return;
+      }
+      if (!options.recursive) return;
+      if (!options.followLinks &&
+          (entry ? entry->is_symlink(error) : fs::is_symlink(fs::symlink_status(path, error))))
+        return;
+      if (options.oneFileSystem) {
+        const std::optional<platform::FileStamp> folder = platform::fileStampOf(key, true);
+        if (!folder || folder->device != rootDevice) return;
+      }
+      walkFolder(path);
       return;
     }
-    const std::string key = path.string();
     if (!fs::is_regular_file(status)) {
       walk.skipped.push_back({key, SkipReason::NotRegularFile, 0});
       return;
     }
-    const uintmax_t size = fs::file_size(path, error);
-    if (error) {
-      fail(path, error);
+    const std::optional<platform::FileStamp> stamp = platform::fileStampOf(key, true);
+    if (!stamp) {
+      (void)fs::file_size(path, error);  // for the system's reason
+      fail(path, error ? error : std::make_error_code(std::errc::io_error));
       return;
     }
-    if (size > MAX_COLLECTION_FILE_SIZE) {
-      walk.skipped.push_back({key, SkipReason::TooLarge, size});
+    if (stamp->size > MAX_COLLECTION_FILE_SIZE) {
+      walk.skipped.push_back({key, SkipReason::TooLarge, stamp->size});
+      return;
+    }
+    if (stamp->size == 0) {
+      walk.skipped.push_back({key, SkipReason::Empty, 0});
+      return;
+    }
+    if (onPseudoDevice(key, stamp->device)) {
+      walk.skipped.push_back({key, SkipReason::PseudoFile, stamp->size});
       return;
     }
     const bool link = !plainFile && fs::is_symlink(fs::symlink_status(path, error));
-    // The identity of any file, folder or not; without one the path stands for the file.
-    const std::optional<std::string> identity = platform::folderIdentity(key);
-    const auto [at, added] = fileOf.emplace(identity ? "=" + *identity : "/" + key, names.size());
+    // Files are told apart by volume and file number; where the system has none (0) the path
+    // stands for the file.
+    const std::string identity = stamp->number != 0 ? "=" + std::to_string(stamp->device) + ":" +
+                                                          std::to_string(stamp->number)
+                                                    : "/" + key;
+    const auto [at, added] = fileOf.emplace(identity, names.size());
     if (added) {
       names.emplace_back();
-      sizes.push_back(size);
+      stamps.push_back(*stamp);
     }
     names[at->second].push_back({key, link});
   }
@@ -107,15 +147,17 @@ struct Walker {
     for (const fs::directory_entry& entry : entries) visit(entry.path(), false, &entry);
   }
 
-  Candidate candidateOf(std::vector<Name>& all, uint64_t size) const {
-    if (all.size() == 1) return {all.front().path, size, all.front().link, {}};
+  Candidate candidateOf(std::vector<Name>& all, const platform::FileStamp& stamp) const {
+    if (all.size() == 1) return {all.front().path, stamp.size, all.front().link, {}, {}, stamp};
     std::sort(all.begin(), all.end(), betterName);
-    Candidate file{all.front().path, size, all.front().link, {}};
+    Candidate file{all.front().path, stamp.size, all.front().link, {}, {}, stamp};
     const fs::path normal = fs::path(file.path).lexically_normal();
     std::set<fs::path> seen = {normal};
-    for (const Name& name : all)
-      if (!name.link && seen.insert(fs::path(name.path).lexically_normal()).second)
-        file.hardLinks.push_back(name.path);
+    for (const Name& name : all) {
+      if (!seen.insert(fs::path(name.path).lexically_normal()).second) continue;
+      (name.link ? file.symlinks : file.hardLinks).push_back(name.path);
+    }
+    std::sort(file.symlinks.begin(), file.symlinks.end(), pathOrder);
     return file;
   }
 };
@@ -147,12 +189,12 @@ bool pathOrder(const std::string& a, const std::string& b) {
   return i == a.size() && j < b.size();
 }
 
-Walk findCandidates(const std::vector<std::string>& paths, bool recursive) {
+Walk findCandidates(const std::vector<std::string>& paths, const WalkOptions& options) {
   Walker walker;
-  walker.recursive = recursive;
+  walker.options = options;
   for (const std::string& path : paths) walker.visit(fs::path(path), true);
   for (size_t k = 0; k < walker.names.size(); ++k)
-    walker.walk.files.push_back(walker.candidateOf(walker.names[k], walker.sizes[k]));
+    walker.walk.files.push_back(walker.candidateOf(walker.names[k], walker.stamps[k]));
   std::sort(walker.walk.files.begin(), walker.walk.files.end(),
             [](const Candidate& a, const Candidate& b) { return pathOrder(a.path, b.path); });
   return std::move(walker.walk);

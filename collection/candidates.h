@@ -1,6 +1,7 @@
 // Finding the files that may be images under the paths a user names: regular files of at most
 // MAX_COLLECTION_FILE_SIZE, folders walked (their subfolders too when asked), links to files
-// followed, links to folders walked once, anything else (devices, pipes, sockets) never opened.
+// followed, links to folders walked once when asked, anything else (devices, pipes, sockets,
+// files of the kernel's pseudo file systems) never opened.
 // Files are told apart by what the system knows them by (volume and file number), so a file
 // named twice, reached through a link, or under several hard links is one candidate.
 #pragma once
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/files.h"
 
 // Largest file a collection reads; larger files are never opened.
 constexpr uint64_t MAX_COLLECTION_FILE_SIZE = 32 * 1024 * 1024;
@@ -23,11 +26,17 @@ struct Candidate {
   // Its other names found in the walk that are hard links of it (not links, not the same name
   // written another way), in pathOrder.
   std::vector<std::string> hardLinks;
+  // The symbolic links met in the walk that lead to it, in pathOrder.
+  std::vector<std::string> symlinks;
+  // As the walk found it: a rename checks that the name still holds this very file.
+  platform::FileStamp stamp;
 };
 
 enum class SkipReason {
   TooLarge,        // over the size limit: never opened
   NotRegularFile,  // a device, pipe or socket: never opened
+  Empty,           // no bytes: nothing to read (the kernel's made-up files claim 0 bytes too)
+  PseudoFile,      // on a pseudo file system (proc, sysfs): a read may never end
 };
 
 struct Skipped {
@@ -51,4 +60,15 @@ struct Walk {
   std::vector<PathError> errors;
 };
 
-Walk findCandidates(const std::vector<std::string>& paths, bool recursive);
+struct WalkOptions {
+  bool recursive = false;  // into subfolders
+  // Into links to folders met in the walk (those named are always walked); a folder reached
+  // twice is still walked once, which ends every loop.
+  bool followLinks = false;
+  bool oneFileSystem = false;  // never into a folder on another device than its named root's
+};
+
+Walk findCandidates(const std::vector<std::string>& paths, const WalkOptions& options);
+inline Walk findCandidates(const std::vector<std::string>& paths, bool recursive) {
+  return findCandidates(paths, WalkOptions{recursive, false, false});
+}

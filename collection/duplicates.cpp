@@ -49,3 +49,17 @@ DuplicateImages findDuplicateImages(const std::vector<Candidate>& files) {
             [](const PathError& a, const PathError& b) { return pathOrder(a.path, b.path); });
   return found;
 }
+
+uint64_t reclaimableBytes(const std::vector<Candidate>& files, const std::vector<size_t>& group) {
+  return group.empty() ? 0 : files[group.front()].size * (group.size() - 1);
+}
+
+DuplicateSummary summaryOf(const std::vector<Candidate>& files, const DuplicateImages& found) {
+  DuplicateSummary summary;
+  for (const std::vector<size_t>& group : found.groups) {
+    summary.copies += group.size() - 1;
+    ++summary.groups;
+    summary.reclaimable += reclaimableBytes(files, group);
+  }
+  return summary;
+}

@@ -4,6 +4,7 @@
 // members hold the same bytes.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "collection/candidates.h"
@@ -16,3 +17,13 @@ struct DuplicateImages {
 };
 
 DuplicateImages findDuplicateImages(const std::vector<Candidate>& files);
+
+// What a group's copies hold beyond its first: the bytes deleting them would free. Hard links
+// of a member are that member (one file), and free nothing.
+struct DuplicateSummary {
+  size_t copies = 0;  // members past the first of each group
+  size_t groups = 0;
+  uint64_t reclaimable = 0;
+};
+uint64_t reclaimableBytes(const std::vector<Candidate>& files, const std::vector<size_t>& group);
+DuplicateSummary summaryOf(const std::vector<Candidate>& files, const DuplicateImages& found);

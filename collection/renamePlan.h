@@ -1,8 +1,11 @@
-// The rename plan: which known dump gets its canonical name, in its own folder, and why another
-// is refused. Nothing is renamed here; a front end carries the plan out (platform::
-// renameNoReplace, which never replaces a file) or only shows it.
+// The rename plan: which known dump gets its canonical name, in its own folder, in which order,
+// and why another is refused. One plan serves the dry run and the renames: both go through
+// carryOutRenames, which checks each file again right before it is renamed, so that what a dry
+// run promises is what a run with renames does, but for what the system itself refuses.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,23 +13,84 @@
 
 enum class RenameRefusal {
   None,          // to be renamed
-  NotPlainName,  // the list's name would leave the folder or is no file name on every system
+  NotPlainName,  // the list's name is no file name on every system
+  TooLong,       // the name, or the path it makes, is longer than the system takes
+  OutsideRoots,  // the file's real folder lies outside the folders given (reached by a link)
   TakenInPlan,   // an earlier file of the plan gets that name: see `takenBy`
-  TargetExists,  // a file of that name is there already
+  TargetExists,  // a file of that name is there already and stays there
 };
 
 struct RenameStep {
+  const Candidate* file = nullptr;
   std::string from;  // the image's path
-  std::string name;  // the canonical name from the list
+  std::string name;  // the file name the list gives (its last part)
   std::string to;    // from's folder joined with name (empty for NotPlainName)
   RenameRefusal refusal = RenameRefusal::None;
   std::string takenBy;  // for TakenInPlan: the path renamed to `to` before
+  // The step that renames away the file now under `to`, which must be done first; or none.
+  std::optional<size_t> waitsFor;
+  // The links of the walk that name `from` itself (after a rename they lead nowhere).
+  std::vector<std::string> links;
+};
+
+// One rename the system is asked for. A ring of renames (a swap) starts by moving one file to
+// a new temporary name of its folder and ends by moving it on from there.
+struct RenameMove {
+  size_t step = 0;           // into RenamePlan::steps
+  bool toTemporary = false;  // the first move of a ring: to a free name beside it
+  bool fromTemporary = false;
+};
+
+struct RenamePlan {
+  std::vector<RenameStep> steps;  // in the images' order, refused ones too
+  std::vector<RenameMove> moves;  // the steps not refused, in a safe order
 };
 
 // Whether a name from a list may be given to a file: a plain name, no NUL byte within.
 bool isPlainCanonicalName(const std::string& name);
 
 // A step for each image that is a known dump with a canonical name, not under it already and
-// not reached only through a link (renaming a link would leave the file under its old name),
-// in the images' order.
-std::vector<RenameStep> planRenames(const std::vector<CollectionImage>& images);
+// not reached only through a link (renaming a link would leave the file under its old name).
+// `roots` are the paths the walk was given: a file whose real folder is outside them all is
+// never renamed. A name held by a file the plan renames away is free for the file after it.
+RenamePlan planRenames(const std::vector<CollectionImage>& images,
+                       const std::vector<std::string>& roots);
+
+// Whether the file under `file.path` is still the very one the walk found (same file, size and
+// times): a file swapped or written since it was read is not renamed.
+bool unchangedSinceRead(const Candidate& file);
+
+enum class RenameOutcome {
+  Done,     // renamed (or, in a dry run, would be)
+  Changed,  // not renamed: the file is not the one read
+  Blocked,  // not renamed: the step it waits for was not done, its new name is still taken
+  Failed,   // not renamed: the system refused; see the reason
+};
+
+// Carries out the plan's moves in their order, or with `apply` false only goes through them.
+// `ended` is told of each step as it ends; `moved` of each rename the system made (old path,
+// new path), and may stop the run by returning false (a log that cannot be written).
+using RenameEnded =
+    std::function<void(const RenameStep&, RenameOutcome, const std::string& reason)>;
+using RenameMoved = std::function<bool(const std::string& from, const std::string& to)>;
+void carryOutRenames(const RenamePlan& plan, bool apply, const RenameEnded& ended,
+                     const RenameMoved& moved = {});
+
+// What a link that names a renamed file says once it names the new `name`: its own text with
+// the last part replaced, so that a relative link stays relative. Empty when it cannot be read.
+std::string linkTextAfterRename(const std::string& link, const std::string& name);
+// Points the link `link` at `text`, replacing it in one step.
+bool rewriteLink(const std::string& link, const std::string& text, std::string& reason);
+
+// The log of renames done, one line per rename the system made ("<old>\t<new>"), tabs, line
+// ends and backslashes in names escaped; read back to undo them, last first.
+struct LoggedRename {
+  std::string from, to;
+};
+std::string renameLogLine(const std::string& from, const std::string& to);
+// False, with the number of the first bad line, when the text is no such log.
+bool readRenameLog(const std::string& text, std::vector<LoggedRename>& renames, size_t& badLine);
+// The indexes of the logged renames that undoing them (last first) would refuse: one whose new
+// name holds nothing, or whose old name is taken, as the names stand once the renames undone
+// before it are. An undo is all or nothing, so that one run twice changes nothing.
+std::vector<size_t> refusedUndoSteps(const std::vector<LoggedRename>& renames);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -34,10 +35,10 @@ bool isReadOnlyFile(const std::string& path);
 // Writes the bytes of `from`, an open regular file, from `offset` on, at most `size` of them,
 // as the file `path`. A file already there is replaced by a new one, never written into, so
 // that its other names (hard links) keep their bytes. Refused: a symbolic link, never
-// followed (ELOOP); a pipe or device, or the file `from` itself under another name (EEXIST); a folder
-// (EISDIR); a file the user may not write (EACCES). `copied` tells how many bytes were written:
-// fewer than `size` when `from` ends first. Returns 0, or the errno code of what failed; then
-// `path` is left as it was (a file this call created is removed again).
+// followed (ELOOP); a pipe or device, or the file `from` itself under another name (EEXIST); a
+// folder (EISDIR); a file the user may not write (EACCES). `copied` tells how many bytes were
+// written: fewer than `size` when `from` ends first. Returns 0, or the errno code of what failed;
+// then `path` is left as it was (a file this call created is removed again).
 int replaceFileWithCopy(const std::string& path, std::FILE* from, uint64_t offset, uint64_t size,
                         uint64_t& copied);
 
@@ -45,5 +46,29 @@ int replaceFileWithCopy(const std::string& path, std::FILE* from, uint64_t offse
 // platform has it the check and the rename are one call, so nothing can appear under the new
 // name in between. False with the system's text in `reason` when it was not renamed.
 bool renameNoReplace(const std::string& from, const std::string& to, std::string& reason);
+
+// What tells that the file under a name is still the one that was read: the volume and file
+// number, the size, and the times of its last change of bytes and of status (a rename or a
+// new hard link changes the latter, a copy put in its place any of them).
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t number = 0;
+  uint64_t size = 0;
+  int64_t modified = 0;  // in the system's own units
+  int64_t changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at `path`: of what a final link leads to when `followLink`, else of the
+// link itself. None when it cannot be had.
+std::optional<FileStamp> fileStampOf(const std::string& path, bool followLink);
+
+// Whether `name` may be created in `folder` as it stands: not longer than the file system's
+// longest name (NAME_MAX bytes; 255 UTF-16 units on Windows) and, joined to the folder, not
+// longer than the longest path the system takes.
+bool nameFitsIn(const std::string& folder, const std::string& name);
+
+// Creates the file `path` for writing; null when anything of that name is there (a link too),
+// errno then EEXIST, or the reason it could not be made.
+std::FILE* createNewFile(const std::string& path);
 
 }  // namespace platform

@@ -292,4 +292,35 @@ bool renameNoReplace(const std::string& from, const std::string& to, std::string
   return true;
 }
 
+std::optional<FileStamp> fileStampOf(const std::string& path, bool followLink) {
+  struct stat info;
+  if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0)
+    return std::nullopt;
+#ifdef __APPLE__
+  const struct timespec modified = info.st_mtimespec, changed = info.st_ctimespec;
+#else
+  const struct timespec modified = info.st_mtim, changed = info.st_ctim;
+#endif
+  auto nanoseconds = [](const struct timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  return FileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                   static_cast<uint64_t>(info.st_size), nanoseconds(modified),
+                   nanoseconds(changed)};
+}
+
+bool nameFitsIn(const std::string& folder, const std::string& name) {
+  const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (name.size() > static_cast<size_t>(longest > 0 ? longest : NAME_MAX)) return false;
+  return folder.size() + 1 + name.size() < PATH_MAX;
+}
+
+std::FILE* createNewFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
 }  // namespace platform

@@ -164,4 +164,56 @@ bool renameNoReplace(const std::string& from, const std::string& to, std::string
   return false;
 }
 
+std::optional<FileStamp> fileStampOf(const std::string& path, bool followLink) {
+  // Backup semantics open folders too; nothing is read through the handle.
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO basic;
+  const bool known = GetFileInformationByHandle(file, &info) != 0 &&
+                     GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) != 0;
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  auto join = [](DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; };
+  return FileStamp{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+                   join(info.nFileSizeHigh, info.nFileSizeLow),
+                   static_cast<int64_t>(basic.LastWriteTime.QuadPart),
+                   static_cast<int64_t>(basic.ChangeTime.QuadPart)};
+}
+
+bool nameFitsIn(const std::string& folder, const std::string& name) {
+  // Names are UTF-8 (the manifest's code page); the file system counts UTF-16 units.
+  const int units =
+      MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  if (units <= 0 || units > 255) return false;
+  // The ANSI calls take no path of MAX_PATH or more, the final NUL included.
+  const std::string joined = folder.empty() ? name : folder + "\\" + name;
+  const DWORD full = GetFullPathNameA(joined.c_str(), 0, nullptr, nullptr);
+  return full > 0 && full <= MAX_PATH;
+}
+
+std::FILE* createNewFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    // errno-style, as the POSIX side tells it.
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
+            : error == ERROR_ACCESS_DENIED                              ? EACCES
+            : error == ERROR_PATH_NOT_FOUND                             ? ENOENT
+                                                                        : EIO;
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  std::FILE* stream = _fdopen(fd, "wb");
+  if (stream == nullptr) _close(fd);
+  return stream;
+}
+
 }  // namespace platform

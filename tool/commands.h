@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "collection/candidates.h"
 #include "tool/lists.h"
 #include "tool/writers.h"
 
 struct ToolOptions {
-  bool recursive = false;
+  WalkOptions walk;
   bool apply = false;
+  bool hardLinks = false;            // dupes: list hard links under their group
+  bool fixLinks = false;             // rename: point links at the new names
+  std::string log;                   // rename: the file each rename done is written to
+  std::string undo;                  // rename: the log whose renames are reverted
   std::string formatName = "table";  // as given; read once into `format`
   Format format = Format::Table;
   std::vector<std::string> known;  // extra lists

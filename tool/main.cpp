@@ -16,7 +16,11 @@ void addPaths(CLI::App& command, ToolOptions& options) {
 }
 
 void addRecursive(CLI::App& command, ToolOptions& options) {
-  command.add_flag("-r,--recursive", options.recursive, "look in subfolders too");
+  command.add_flag("-r,--recursive", options.walk.recursive, "look in subfolders too");
+  command.add_flag("-L,--follow", options.walk.followLinks,
+                   "with -r, walk into links to folders too (each folder once)");
+  command.add_flag("--one-file-system", options.walk.oneFileSystem,
+                   "with -r, stay on the file system of each PATH");
 }
 
 void addKnown(CLI::App& command, ToolOptions& options) {
@@ -58,13 +62,26 @@ int main(int argc, char** argv) {
   addRecursive(*dupes, options);
   dupes->add_option("--format", options.formatName, "table (default) or json")
       ->check(CLI::IsMember({"table", "json"}));
+  dupes->add_flag("--hard-links", options.hardLinks,
+                  "list the other names (hard links) of each member, marked \"= \"; they are the "
+                  "member itself, never a duplicate");
   addPaths(*dupes, options);
 
   CLI::App* rename = app.add_subcommand("rename", "rename known dumps to their canonical names");
+  rename->footer(
+      "A list's name with folder parts (pcsx2/bios/x.bin) gives the file its last part. Exit "
+      "status 1 when the plan refused a rename (a name taken, not plain, too long, a folder "
+      "outside the PATHs), 3 when the system refused one or a file changed since it was read.");
   addRecursive(*rename, options);
   rename->add_flag("--apply", options.apply, "rename; without it only show what would be done");
+  rename->add_option("--log", options.log, "with --apply, write each rename done to FILE (TSV)")
+      ->type_name("FILE");
+  rename->add_option("--undo", options.undo, "undo the renames of a log, last first")
+      ->type_name("FILE");
+  rename->add_flag("--fix-links", options.fixLinks,
+                   "point the links found that name a renamed file at its new name");
   addKnown(*rename, options);
-  addPaths(*rename, options);
+  rename->add_option("PATH", options.paths, "image files and folders");
 
   CLI::App* missing = app.add_subcommand("missing", "list the known dumps that no image found is");
   addRecursive(*missing, options);

@@ -34,7 +34,7 @@ int missingCommand(const ToolOptions& options) {
   bool failed = false;
   KnownTable table;
   if (!loadTable(options.known, options.builtin, table, failed)) return statusTrouble;
-  const Walk walk = findCandidates(options.paths, options.recursive);
+  const Walk walk = findCandidates(options.paths, options.walk);
   const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, failed);
   const std::vector<MissingDump> missing = missingDumps(table, found.images);
   if (options.format == Format::Json) {

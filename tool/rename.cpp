@@ -1,31 +1,159 @@
-// rename: the plan of the collection carried out (with --apply) or only shown.
+// rename: the plan of the collection carried out (with --apply) or only shown, each rename done
+// written to the log when one is asked for; or the renames of a log undone, last first.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "collection/renamePlan.h"
 #include "platform/files.h"
+#include "romfs/fileName.h"
 #include "tool/commands.h"
 #include "tool/toolTexts.h"
 
-int renameCommand(const ToolOptions& options) {
+namespace {
+
+std::string shown(const std::string& path) { return printableName(path); }
+
+void printRow(const char* line, const std::string& a, const std::string& b) {
+  std::printf(line, shown(a).c_str(), shown(b).c_str());
+}
+
+// The log, opened before the first rename: a file of that name is never replaced.
+struct Log {
+  std::string path;
+  std::FILE* file = nullptr;
   bool failed = false;
-  KnownTable table;
-  if (!loadTable(options.known, options.builtin, table, failed)) return statusTrouble;
-  const Walk walk = findCandidates(options.paths, options.recursive);
-  const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, failed);
-  bool refused = false;
-  for (const RenameStep& step : planRenames(found.images)) {
-    if (step.refusal != RenameRefusal::None) {
-      reportFailure(step.from, texts::refusalText(step));
-      refused = true;
-      continue;
+  bool write(const std::string& from, const std::string& to) {
+    if (!file) return true;
+    const std::string line = renameLogLine(from, to);
+    if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fflush(file) != 0) {
+      reportFailure(path, std::strerror(errno != 0 ? errno : EIO));
+      failed = true;
     }
-    std::string reason;
-    if (options.apply && !platform::renameNoReplace(step.from, step.to, reason)) {
-      reportFailure(step.from, texts::renameFailed(reason));
-      refused = true;
-      continue;
-    }
-    std::printf(texts::renamedLine, step.from.c_str(), step.to.c_str());
+    return !failed;
   }
-  return exitStatus(failed, refused);
+  bool close() {
+    if (file && std::fclose(file) != 0 && !failed) {
+      reportFailure(path, std::strerror(errno != 0 ? errno : EIO));
+      failed = true;
+    }
+    file = nullptr;
+    return !failed;
+  }
+};
+
+bool readWhole(const std::string& path, std::string& text) {
+  std::FILE* file = platform::openRegularFile(path);
+  if (!file) return false;
+  char buffer[65536];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    text.append(buffer, got);
+  const bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
+}
+
+int undoCommand(const ToolOptions& options) {
+  std::string text;
+  if (!readWhole(options.undo, text)) {
+    reportFailure(options.undo, std::strerror(errno != 0 ? errno : EIO));
+    return statusTrouble;
+  }
+  std::vector<LoggedRename> renames;
+  size_t badLine = 0;
+  if (!readRenameLog(text, renames, badLine)) {
+    reportFailure(options.undo, texts::logBadLine(badLine));
+    return statusTrouble;
+  }
+  const std::vector<size_t> refused = refusedUndoSteps(renames);
+  for (size_t k : refused) {
+    const LoggedRename& r = renames[k];
+    reportFailure(shown(r.to), texts::undoRefused(r.from));
+  }
+  if (!refused.empty()) return statusVerdict;
+  bool trouble = false;
+  for (auto it = renames.rbegin(); it != renames.rend(); ++it) {
+    std::string reason;
+    if (!platform::renameNoReplace(it->to, it->from, reason)) {
+      reportFailure(it->to, texts::renameFailed(reason));
+      trouble = true;
+      continue;
+    }
+    printRow(texts::renamedLine, it->to, it->from);
+  }
+  return exitStatus(trouble);
+}
+
+}  // namespace
+
+int renameCommand(const ToolOptions& options) {
+  if (!options.undo.empty()) {
+    if (!options.paths.empty()) {
+      std::fprintf(stderr, texts::usageErrorLine, texts::undoWithPaths);
+      return statusUsage;
+    }
+    return undoCommand(options);
+  }
+  if (options.paths.empty()) {
+    std::fprintf(stderr, texts::usageErrorLine, texts::renameNeedsPaths);
+    return statusUsage;
+  }
+  Log log{options.log};
+  if (options.apply && !options.log.empty()) {
+    log.file = platform::createNewFile(options.log);
+    if (!log.file) {
+      reportFailure(options.log, errno == EEXIST ? texts::logExists : std::strerror(errno));
+      return statusTrouble;
+    }
+  }
+  bool trouble = false;
+  KnownTable table;
+  if (!loadTable(options.known, options.builtin, table, trouble)) return statusTrouble;
+  const Walk walk = findCandidates(options.paths, options.walk);
+  const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, trouble);
+  const RenamePlan plan = planRenames(found.images, options.paths);
+  bool refused = false;
+  for (const RenameStep& step : plan.steps)
+    if (step.refusal != RenameRefusal::None) {
+      reportFailure(shown(step.from), texts::refusalText(step));
+      refused = true;
+    }
+  auto ended = [&](const RenameStep& step, RenameOutcome outcome, const std::string& reason) {
+    switch (outcome) {
+      case RenameOutcome::Done:
+        break;
+      case RenameOutcome::Changed:
+        reportFailure(shown(step.from), texts::changedSinceRead);
+        trouble = true;
+        return;
+      case RenameOutcome::Blocked:
+        reportFailure(shown(step.from), texts::stillThere(step.to));
+        refused = true;
+        return;
+      case RenameOutcome::Failed:
+        reportFailure(shown(step.from), texts::renameFailed(reason));
+        trouble = true;
+        return;
+    }
+    printRow(options.apply ? texts::renamedLine : texts::wouldRenameLine, step.from, step.to);
+    for (const std::string& link : step.links) {
+      if (!options.fixLinks) {
+        std::printf(texts::staleLinkLine, shown(link).c_str());
+        continue;
+      }
+      const std::string text = linkTextAfterRename(link, step.name);
+      std::string why;
+      if (options.apply && !rewriteLink(link, text, why)) {
+        reportFailure(shown(link), texts::linkNotFixed(why));
+        trouble = true;
+        continue;
+      }
+      printRow(options.apply ? texts::fixedLinkLine : texts::wouldFixLinkLine, link, text);
+    }
+  };
+  carryOutRenames(plan, options.apply, ended, [&](const std::string& from, const std::string& to) {
+    return log.write(from, to);
+  });
+  if (!log.close()) trouble = true;
+  return exitStatus(trouble, refused);
 }

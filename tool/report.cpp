@@ -59,7 +59,7 @@ int reportCommand(const ToolOptions& options) {
   bool failed = false;
   KnownTable loaded;
   if (!loadTable(options.known, options.builtin, loaded, failed)) return statusTrouble;
-  const Walk walk = findCandidates(options.paths, options.recursive);
+  const Walk walk = findCandidates(options.paths, options.walk);
   std::vector<ReportProblem> problems;
   for (const PathError& e : walk.errors) {
     reportFailure(e.path, std::strerror(e.error));

@@ -68,7 +68,7 @@ int scanCommand(const ToolOptions& options) {
   bool failed = false;
   KnownTable table;
   if (!loadTable(options.known, options.builtin, table, failed)) return statusTrouble;
-  const Walk walk = findCandidates(options.paths, options.recursive);
+  const Walk walk = findCandidates(options.paths, options.walk);
   const bool hashed = options.format != Format::Table;
   const CollectionScan found =
       scanPaths(walk, table, hashed ? HashNeed::All : HashNeed::Verdict, failed);

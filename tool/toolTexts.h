@@ -64,12 +64,21 @@ constexpr const char* verifyFooter =
     "when a whole copy of the dump is among the files given, its first bytes compared; without\n"
     "one it stays ALTERED, with the structure problems it has.";
 
-// rename: "<old> -> <new>", or why not.
-constexpr const char* renamedLine = "%s -> %s\n";
+// rename: "would rename <old> -> <new>" in a dry run, "renamed <old> -> <new>" once done, or
+// why not; the links left naming an old name, or pointed at the new one.
+constexpr const char* wouldRenameLine = "would rename %s -> %s\n";
+constexpr const char* renamedLine = "renamed %s -> %s\n";
+constexpr const char* staleLinkLine = "link %s still points at the old name\n";
+constexpr const char* wouldFixLinkLine = "would fix link %s -> %s\n";
+constexpr const char* fixedLinkLine = "fixed link %s -> %s\n";
 inline std::string refusalText(const RenameStep& step) {
   switch (step.refusal) {
     case RenameRefusal::NotPlainName:
       return "not renamed, \"" + step.name + "\" is not a plain file name";
+    case RenameRefusal::TooLong:
+      return "not renamed, " + step.to + " is longer than the system takes";
+    case RenameRefusal::OutsideRoots:
+      return "not renamed, its folder lies outside the folders given";
     case RenameRefusal::TakenInPlan:
       return "not renamed, " + step.to + " is the new name of " + step.takenBy;
     case RenameRefusal::TargetExists:
@@ -79,8 +88,30 @@ inline std::string refusalText(const RenameStep& step) {
   }
   return "";
 }
+constexpr const char* changedSinceRead = "not renamed, changed since it was read";
+inline std::string stillThere(const std::string& to) {
+  return "not renamed, " + to + " is still there";
+}
 // A rename the system refused: "not renamed, <the system's reason>".
 inline std::string renameFailed(const std::string& reason) { return "not renamed, " + reason; }
+inline std::string linkNotFixed(const std::string& reason) { return "link not fixed, " + reason; }
+// An undo refused: "not renamed back to <old>, ..."; nothing of the log is undone then.
+inline std::string undoRefused(const std::string& from) {
+  return "not renamed back to " + from + ", the one or the other name is not as the log left it";
+}
+constexpr const char* logExists = "the log exists already";
+inline std::string logBadLine(size_t line) {
+  return "line " + std::to_string(line) + " is no rename of a log";
+}
+constexpr const char* undoWithPaths = "rename: --undo takes no PATH";
+constexpr const char* renameNeedsPaths = "rename: PATH is required";
+
+// dupes: each group under "<files> files of <size> bytes, <bytes> bytes reclaimable", a hard
+// link of a member under it as "= <path>", and the summary line.
+constexpr const char* dupesGroupLine = "%zu files of %llu bytes, %llu bytes reclaimable\n";
+constexpr const char* dupesHardLinkLine = "= %s\n";
+constexpr const char* dupesSummaryLine =
+    "%zu duplicate files in %zu groups, %llu bytes reclaimable\n";
 
 // missing: "<label> <romver or -> <models or ->", then a line per image that carries its
 // record but not its bytes.

@@ -11,7 +11,7 @@ int verifyCommand(const ToolOptions& options) {
   bool failed = false;
   KnownTable table;
   if (!loadTable(options.known, options.builtin, table, failed)) return statusTrouble;
-  const Walk walk = findCandidates(options.paths, options.recursive);
+  const Walk walk = findCandidates(options.paths, options.walk);
   const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, failed);
   const NearFinds near = findNearKnown(found);
   bool allGood = true;

@@ -50,49 +50,51 @@ TEST(Candidates, EachFileOnceUnderItsOwnName) {
   struct Case {
     const char* why;
     std::vector<std::string> args;
-    bool recursive, needsHard, needsSoft;
+    WalkOptions walk;
+    bool needsHard, needsSoft;
     std::vector<Expected> expected;
   };
   const std::vector<Case> cases = {
       {"a file named twice, written two ways",
        {"d/x.bin", "./d/x.bin", "d/x.bin"},
-       false,
+       {},
        false,
        false,
        {{"./d/x.bin", false, {}}}},
-      {"a folder named twice",
-       {"d/sub", "d/sub"},
-       false,
-       false,
-       false,
-       {{"d/sub/y.bin", false, {}}}},
+      {"a folder named twice", {"d/sub", "d/sub"}, {}, false, false, {{"d/sub/y.bin", false, {}}}},
       {"hard links are one file, its other names kept",
        {"d/x.bin", "d/h.bin"},
-       false,
+       {},
        true,
        false,
        {{"d/h.bin", false, {"d/x.bin"}}}},
       {"a link to a file given too is that file",
        {"d/l.bin", "d/x.bin"},
-       false,
+       {},
        false,
        true,
        {{"d/x.bin", false, {}}}},
       {"a link alone stands for its file, marked",
        {"d/toZ.bin"},
-       false,
+       {},
        false,
        true,
        {{"d/toZ.bin", true, {}}}},
       {"a folder reached through a link and by its name is walked once, as first reached",
        {"d/outLink", "out"},
-       false,
+       {},
        false,
        true,
        {{"d/outLink/w.bin", false, {}}, {"d/outLink/z.bin", false, {}}}},
-      {"recursion: every file once, links folded into their files",
+      {"recursion stays out of links to folders; a link to a file outside is marked",
        {"d"},
+       {true, false, false},
        true,
+       true,
+       {{"d/h.bin", false, {"d/x.bin"}}, {"d/sub/y.bin", false, {}}, {"d/toZ.bin", true, {}}}},
+      {"recursion that follows links: every file once, links folded into their files",
+       {"d"},
+       {true, true, false},
        true,
        true,
        {{"d/h.bin", false, {"d/x.bin"}},
@@ -104,7 +106,7 @@ TEST(Candidates, EachFileOnceUnderItsOwnName) {
   fs::current_path(root);
   for (const Case& c : cases) {
     if ((c.needsHard && !hard) || (c.needsSoft && !soft)) continue;
-    const Walk walk = findCandidates(c.args, c.recursive);
+    const Walk walk = findCandidates(c.args, c.walk);
     EXPECT_TRUE(walk.errors.empty()) << c.why;
     ASSERT_EQ(walk.files.size(), c.expected.size()) << c.why;
     for (size_t k = 0; k < c.expected.size(); ++k) {
@@ -137,6 +139,42 @@ TEST(Candidates, LargeFilesSkippedAndMissingPathsReported) {
   EXPECT_EQ(walk.skipped[0].size, MAX_COLLECTION_FILE_SIZE + 1);
   ASSERT_EQ(walk.errors.size(), 1u);
   EXPECT_EQ(walk.errors[0].error, ENOENT);
+}
+
+// Files the kernel makes up are never opened for reading, and a walk through a link to a far
+// folder stays where it was sent.
+TEST(Candidates, PseudoFilesAndFarFoldersAreLeftAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no pseudo file systems, and Wine shows no links";
+#endif
+  TempDir dir;
+  testfiles::writeText(dir / "empty.bin", "");
+  const std::string sysFile = "/sys/kernel/mm/transparent_hugepage/enabled";
+  const bool haveSys = fs::is_regular_file(sysFile) && fs::file_size(sysFile) > 0;
+  std::vector<std::string> named = {(dir / "empty.bin").string(), "/proc/self/status"};
+  if (haveSys) named.push_back(sysFile);
+  const Walk walk = findCandidates(named, false);
+  EXPECT_TRUE(walk.files.empty());
+  ASSERT_EQ(walk.skipped.size(), named.size());
+  EXPECT_EQ(walk.skipped[0].reason, SkipReason::Empty);
+  EXPECT_EQ(walk.skipped[1].reason, SkipReason::Empty) << "proc claims no bytes";
+  if (haveSys) {
+    EXPECT_EQ(walk.skipped[2].reason, SkipReason::PseudoFile);
+  }
+
+  if (!made([&] { fs::create_directory_symlink("/proc", dir / "proc"); })) return;
+  testfiles::writeText(dir / "x.bin", "x");
+  struct Case {
+    const char* why;
+    WalkOptions options;
+  };
+  for (const Case& c : {Case{"-r alone", {true, false, false}},
+                        Case{"-L with --one-file-system", {true, true, true}}}) {
+    const Walk far = findCandidates({dir.str()}, c.options);
+    ASSERT_EQ(far.files.size(), 1u) << c.why;
+    EXPECT_EQ(fs::path(far.files[0].path).filename(), "x.bin") << c.why;
+    EXPECT_EQ(far.skipped.size(), 1u) << c.why << ": only empty.bin";
+  }
 }
 
 }  // namespace

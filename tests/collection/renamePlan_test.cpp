@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
+#include "platform/files.h"
 #include "testFiles.h"
 
 namespace {
@@ -49,10 +51,12 @@ TEST(RenamePlan, EveryRuleOnce) {
       {"a.bin", "ps2-a.bin", false},     {"a2.bin", "ps2-a.bin", false},
       {"b.bin", "taken.bin", false},     {"c.bin", "", false},
       {"named.bin", "named.bin", false}, {"link.bin", "ps2-l.bin", true},
-      {"unknown.bin", nullptr, false},   {"bad.bin", "../out.bin", false},
+      {"unknown.bin", nullptr, false},   {"bad.bin", "dos/nul.bin", false},
   };
   std::vector<Candidate> files;
-  for (const Row& r : rows) files.push_back({at(r.file), 1, r.viaLink, {}});
+  for (const Row& r : rows) files.push_back({at(r.file), 1, r.viaLink, {}, {}, {}});
+  testfiles::writeText(dir / "deep.bin", "deep");
+  files.push_back({at("deep.bin"), 1, false, {}, {}, {}});
   std::vector<CollectionImage> images;
   for (size_t k = 0; k < rows.size(); ++k) {
     CollectionImage& image = images.emplace_back();
@@ -60,6 +64,15 @@ TEST(RenamePlan, EveryRuleOnce) {
     if (!rows[k].name) continue;
     KnownDump dump;
     dump.name = rows[k].name;
+    image.verdict = {KnownStatus::Known, {dump}};
+  }
+  // A list's name with folder parts gives the file its last part; one longer than any the
+  // system takes is refused before anything is promised.
+  for (const char* name : {"pcsx2/bios/ps2-deep.bin", ""}) {
+    CollectionImage& image = images.emplace_back();
+    image.file = &files.back();
+    KnownDump dump;
+    dump.name = *name ? name : std::string(300, 'n') + ".bin";
     image.verdict = {KnownStatus::Known, {dump}};
   }
   struct Step {
@@ -73,8 +86,10 @@ TEST(RenamePlan, EveryRuleOnce) {
       {"a2.bin", at("ps2-a.bin"), RenameRefusal::TakenInPlan, at("a.bin")},
       {"b.bin", at("taken.bin"), RenameRefusal::TargetExists, ""},
       {"bad.bin", "", RenameRefusal::NotPlainName, ""},
+      {"deep.bin", at("ps2-deep.bin"), RenameRefusal::None, ""},
+      {"deep.bin", at((std::string(300, 'n') + ".bin").c_str()), RenameRefusal::TooLong, ""},
   };
-  const std::vector<RenameStep> plan = planRenames(images);
+  const std::vector<RenameStep> plan = planRenames(images, {dir.str()}).steps;
   ASSERT_EQ(plan.size(), expected.size());
   for (size_t k = 0; k < plan.size(); ++k) {
     EXPECT_EQ(plan[k].from, at(expected[k].from)) << k;
@@ -82,7 +97,121 @@ TEST(RenamePlan, EveryRuleOnce) {
     EXPECT_EQ(plan[k].refusal, expected[k].refusal) << expected[k].from;
     EXPECT_EQ(plan[k].takenBy, expected[k].takenBy) << expected[k].from;
   }
-  EXPECT_EQ(testfiles::listFolder(dir.path).size(), 9u) << "a plan renames nothing";
+  EXPECT_EQ(testfiles::listFolder(dir.path).size(), 10u) << "a plan renames nothing";
+}
+
+// Images named by `rows` ({file, new name}), each file holding its own name, stamped as a walk
+// would find them.
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+struct Collection {
+  TempDir dir;
+  std::vector<Candidate> files;
+  std::vector<CollectionImage> images;
+  explicit Collection(const Rows& rows) {
+    files.reserve(rows.size());
+    for (const auto& [file, name] : rows) {
+      testfiles::writeText(dir / file, file);
+      files.push_back({(dir / file).string(),
+                       file.size(),
+                       false,
+                       {},
+                       {},
+                       *platform::fileStampOf((dir / file).string(), true)});
+    }
+    for (size_t k = 0; k < rows.size(); ++k) {
+      CollectionImage& image = images.emplace_back();
+      image.file = &files[k];
+      KnownDump dump;
+      dump.name = rows[k].second;
+      image.verdict = {KnownStatus::Known, {dump}};
+    }
+  }
+  // Each step as "<old> -> <new>" (names only) with what became of it, in the order told.
+  std::vector<std::string> carriedOut(bool apply) {
+    std::vector<std::string> told;
+    const RenamePlan plan = planRenames(images, {dir.str()});
+    carryOutRenames(plan, apply,
+                    [&](const RenameStep& step, RenameOutcome outcome, const std::string&) {
+                      told.push_back(fs::path(step.from).filename().string() + " -> " + step.name +
+                                     (outcome == RenameOutcome::Done      ? ""
+                                      : outcome == RenameOutcome::Changed ? " changed"
+                                      : outcome == RenameOutcome::Blocked ? " blocked"
+                                                                          : " failed"));
+                    });
+    return told;
+  }
+};
+
+// The dry run tells exactly what the renames do, in the order they are done; chains and rings
+// of names end with each file under its new name and nothing replaced.
+TEST(RenamePlan, ChainsAndRingsInASafeOrder) {
+  struct Case {
+    const char* why;
+    Rows rows;
+    std::vector<std::string> told;
+  };
+  const std::vector<Case> cases = {
+      {"a chain: the free end first",
+       {{"one.bin", "canon-usa.bin"}, {"canon-usa.bin", "canon-jp.bin"}},
+       {"canon-usa.bin -> canon-jp.bin", "one.bin -> canon-usa.bin"}},
+      {"a swap", {{"a.bin", "b.bin"}, {"b.bin", "a.bin"}}, {"b.bin -> a.bin", "a.bin -> b.bin"}},
+      {"a ring of three",
+       {{"a.bin", "b.bin"}, {"b.bin", "c.bin"}, {"c.bin", "a.bin"}},
+       {"c.bin -> a.bin", "b.bin -> c.bin", "a.bin -> b.bin"}},
+  };
+  for (const Case& c : cases) {
+    Collection dry(c.rows);
+    EXPECT_EQ(dry.carriedOut(false), c.told) << c.why;
+    for (const auto& [file, name] : c.rows)
+      EXPECT_EQ(testfiles::readText(dry.dir / file), file)
+          << c.why << ": a dry run renames nothing";
+    Collection done(c.rows);
+    EXPECT_EQ(done.carriedOut(true), c.told) << c.why;
+    EXPECT_EQ(testfiles::listFolder(done.dir.path).size(), c.rows.size()) << c.why;
+    for (const auto& [file, name] : c.rows)
+      EXPECT_EQ(testfiles::readText(done.dir / name), file) << c.why << ": " << name;
+  }
+}
+
+// A file swapped for another, or written, since the walk is not renamed, and a step waiting for
+// it to make room is not either; nothing is lost.
+TEST(RenamePlan, AFileChangedSinceItWasReadIsLeftAlone) {
+  for (const bool apply : {false, true}) {
+    Collection c(Rows{{"one.bin", "usa.bin"}, {"usa.bin", "jp.bin"}, {"x.bin", "y.bin"}});
+    fs::rename(c.dir / "usa.bin", c.dir / "old.bin");
+    testfiles::writeText(c.dir / "usa.bin", "usa.bin");  // same bytes, another file
+    testfiles::writeText(c.dir / "x.bin", "x.bin, longer");
+    EXPECT_EQ(c.carriedOut(apply),
+              (std::vector<std::string>{"usa.bin -> jp.bin changed", "one.bin -> usa.bin blocked",
+                                        "x.bin -> y.bin changed"}))
+        << apply;
+    EXPECT_EQ(testfiles::listFolder(c.dir.path),
+              (std::set<std::string>{"one.bin", "usa.bin", "old.bin", "x.bin"}));
+  }
+  Collection c(Rows{{"a.bin", "b.bin"}});
+  EXPECT_TRUE(unchangedSinceRead(c.files[0]));
+  testfiles::writeText(c.dir / "a.bin", "a.bin");  // the same bytes written again
+  EXPECT_FALSE(unchangedSinceRead(c.files[0]));
+}
+
+TEST(RenamePlan, TheLogReadsBackWhateverTheNames) {
+  const std::vector<LoggedRename> renames = {
+      {"a b.bin", "c.bin"}, {"tab\there", "line\nend\r"}, {"back\\slash\\t", "x"}};
+  std::string text;
+  for (const LoggedRename& r : renames) text += renameLogLine(r.from, r.to);
+  std::vector<LoggedRename> read;
+  size_t bad = 0;
+  ASSERT_TRUE(readRenameLog(text, read, bad));
+  ASSERT_EQ(read.size(), renames.size());
+  for (size_t k = 0; k < read.size(); ++k) {
+    EXPECT_EQ(read[k].from, renames[k].from) << k;
+    EXPECT_EQ(read[k].to, renames[k].to) << k;
+  }
+  for (const char* broken : {"no tab\n", "a\tb\tc\n", "a\\q\tb\n", "\tb\n"}) {
+    EXPECT_FALSE(readRenameLog(text + broken, read, bad)) << broken;
+    EXPECT_EQ(bad, renames.size() + 1) << broken;
+  }
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(CollectionScan, EachFileClassified) {
       {"folder.bin", FileClass::Skipped, 0},        // swapped for a folder since the walk
   };
   std::vector<Candidate> files;
-  for (const Case& c : cases) files.push_back({(dir / c.name).string(), 0, false, {}});
+  for (const Case& c : cases) files.push_back({(dir / c.name).string(), 0, false, {}, {}, {}});
   const std::vector<ImageScan> scans = scanCandidates(
       files, std::vector<platform::HashSet>(files.size(), platform::HashSet{false, false, false}));
   ASSERT_EQ(scans.size(), cases.size());
@@ -136,7 +136,7 @@ TEST(CollectionDuplicates, GroupsOfImagesOnly) {
   EXPECT_TRUE(findDuplicateImages(files).groups.empty());
   // A member gone since the walk is reported and the others still grouped.
   files = walk.files;
-  files.push_back({(dir / "gone.bin").string(), a.size(), false, {}});
+  files.push_back({(dir / "gone.bin").string(), a.size(), false, {}, {}, {}});
   const DuplicateImages found = findDuplicateImages(files);
   EXPECT_EQ(found.groups, (std::vector<std::vector<size_t>>{{0, 1, 2}}));
   ASSERT_EQ(found.unreadable.size(), 1u);

@@ -342,10 +342,15 @@ TEST(ToolDupes, GroupsOfIdenticalImages) {
   // The link to B is B itself, not a copy of it.
   const std::vector<std::string> b = inPathOrder({"tree/noext", nameOfB()});
   const json expected =
-      json::array({json::array({"tree/a.bin", "tree/sub/a copy.Bin"}), json::array({b[0], b[1]})});
+      json::array({{{"size", 1 << 20},
+                    {"reclaimable", 1 << 20},
+                    {"files", {"tree/a.bin", "tree/sub/a copy.Bin"}}},
+                   {{"size", 1 << 20}, {"reclaimable", 1 << 20}, {"files", {b[0], b[1]}}}});
   EXPECT_EQ(parsed(r), expected);
   const Outcome table = run(c.dir.path, "dupes -r tree");
-  EXPECT_EQ(table.out, "tree/a.bin\ntree/sub/a copy.Bin\n\n" + b[0] + "\n" + b[1] + "\n");
+  const std::string head = "2 files of 1048576 bytes, 1048576 bytes reclaimable\n";
+  EXPECT_EQ(table.out,
+            head + "tree/a.bin\ntree/sub/a copy.Bin\n\n" + head + b[0] + "\n" + b[1] + "\n");
   // Named twice, or reached through a link from outside the folders given, a file is one file
   // and a link never a copy; a non-image twin (noise) makes no group.
   testfiles::writeBytes(c.dir / "noise2.bin", imagegen::seededBytes(9, 300000));
@@ -494,13 +499,13 @@ TEST(ToolRename, KnownDumpsGetTheirNamesAndNothingIsOverwrittenOrLost) {
 
   const Outcome dry = run(c.dir.path, "rename --known known.csv tree");
   EXPECT_EQ(dry.status, 3);
-  EXPECT_EQ(dry.out, "tree/a.bin -> tree/ps2-a.bin\n");
+  EXPECT_EQ(dry.out, "would rename tree/a.bin -> tree/ps2-a.bin\n");
   EXPECT_EQ(dry.err, err);
   EXPECT_EQ(testfiles::listFolder(c.tree), before) << "a dry run changes nothing";
 
   const Outcome applied = run(c.dir.path, "rename --apply --known known.csv tree");
   EXPECT_EQ(applied.status, 3);
-  EXPECT_EQ(applied.out, "tree/a.bin -> tree/ps2-a.bin\n");
+  EXPECT_EQ(applied.out, "renamed tree/a.bin -> tree/ps2-a.bin\n");
   EXPECT_EQ(applied.err, err);
   std::set<std::string> after = before;
   after.erase("a.bin");
@@ -518,7 +523,7 @@ TEST(ToolRename, KnownDumpsGetTheirNamesAndNothingIsOverwrittenOrLost) {
   const Outcome again = run(c.dir.path, "rename --apply --known known.csv tree");
   EXPECT_EQ(again.status, 3) << again.err;
   EXPECT_EQ(again.err, badName);
-  EXPECT_EQ(again.out, "tree/noext -> tree/taken.bin\n");
+  EXPECT_EQ(again.out, "renamed tree/noext -> tree/taken.bin\n");
   EXPECT_EQ(testfiles::readBytes(c.tree / "taken.bin"), imageB());
 }
 

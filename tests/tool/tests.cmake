@@ -32,3 +32,13 @@ if(NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(tool.near PROPERTIES ENVIRONMENT "TOOL_CMD=$<TARGET_FILE:corvane-tool>"
                        TIMEOUT 50)
 endif()
+
+# rename: the plan shown and carried out, the log and undo, links, the walk's roots.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(tool_rename_e2e ${CMAKE_CURRENT_LIST_DIR}/rename_test.cpp)
+  target_include_directories(tool_rename_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../support)
+  target_link_libraries(tool_rename_e2e PRIVATE imagegen_lib ZLIB::ZLIB GTest::gtest_main)
+  add_test(NAME tool.rename_e2e COMMAND tool_rename_e2e)
+  set_tests_properties(tool.rename_e2e PROPERTIES ENVIRONMENT
+                       "TOOL_CMD=$<TARGET_FILE:corvane-tool>" TIMEOUT 50)
+endif()
