@@ -83,13 +83,26 @@ CollectionScan scanCollection(const Walk& walk, const KnownTable& table, HashNee
   for (const Candidate& file : walk.files) hashes.push_back(hashesFor(need, file.size, table));
   std::vector<ImageScan> scans = scanCandidates(walk.files, hashes, progress);
   CollectionScan found;
+  auto skippedFor = [](SkipReason reason) {
+    return reason == SkipReason::TooLarge ? NotImageReason::TooLarge
+                                          : NotImageReason::NotRegularFile;
+  };
+  for (const Skipped& s : walk.skipped) found.notImages.push_back({s.path, skippedFor(s.reason)});
   for (size_t k = 0; k < scans.size(); ++k) {
     const Classified c = classify(scans[k]);
-    if (c.kind == FileClass::Unreadable) found.unreadable.push_back({walk.files[k].path, c.error});
+    const std::string& path = walk.files[k].path;
+    if (c.kind == FileClass::Unreadable) found.unreadable.push_back({path, c.error});
+    if (c.kind == FileClass::Skipped) found.notImages.push_back({path, skippedFor(c.skip)});
+    if (c.kind == FileClass::NotImage)
+      found.notImages.push_back({path, scans[k].facts.size == 0 ? NotImageReason::Empty
+                                                                : NotImageReason::NoTableOrRecord});
     if (c.kind != FileClass::Image) continue;
     CollectionImage image{&walk.files[k], std::move(scans[k].facts), {}};
     if (need != HashNeed::None) image.verdict = judge(image.facts, table);
     found.images.push_back(std::move(image));
   }
+  std::stable_sort(
+      found.notImages.begin(), found.notImages.end(),
+      [](const NotAnImage& a, const NotAnImage& b) { return pathOrder(a.path, b.path); });
   return found;
 }

@@ -57,9 +57,24 @@ struct CollectionImage {
   const KnownDump* knownDump() const;
 };
 
+// Why a file looked at is no image.
+enum class NotImageReason {
+  NoTableOrRecord,  // read through: neither a directory table nor a version record
+  Empty,
+  TooLarge,        // over the size limit: never opened
+  NotRegularFile,  // a device, pipe or socket, or a file of a pseudo file system: never read
+};
+
+struct NotAnImage {
+  std::string path;
+  NotImageReason reason = NotImageReason::NoTableOrRecord;
+};
+
 struct CollectionScan {
   std::vector<CollectionImage> images;  // in the walk's order
   std::vector<PathError> unreadable;    // in the walk's order
+  // The walk's skipped files and the files read through, in pathOrder.
+  std::vector<NotAnImage> notImages;
 };
 
 // Scans the walk's files with `need` and judges each image against `table`.

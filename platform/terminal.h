@@ -5,5 +5,7 @@ namespace platform {
 
 // Whether standard error is a terminal (a person watching), not a file or a pipe.
 bool stderrIsTerminal();
+// Whether standard output is a terminal.
+bool stdoutIsTerminal();
 
 }  // namespace platform

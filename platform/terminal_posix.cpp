@@ -8,4 +8,6 @@ namespace platform {
 
 bool stderrIsTerminal() { return ::isatty(::fileno(stderr)) != 0; }
 
+bool stdoutIsTerminal() { return ::isatty(::fileno(stdout)) != 0; }
+
 }  // namespace platform

@@ -11,6 +11,8 @@
 struct ToolOptions {
   bool recursive = false;
   bool apply = false;
+  bool quiet = false;                // verify: failures only
+  bool nul = false;                  // -0: paths end with NUL, in --files-from and in the rows
   std::string formatName = "table";  // as given; read once into `format`
   Format format = Format::Table;
   std::vector<std::string> known;  // extra lists

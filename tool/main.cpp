@@ -1,9 +1,11 @@
 // corvane-tool: the collection from the command line. The command line is read here and each
 // command handed to its own function; usage errors end with status 2.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 #include "corvane_version.h"
 #include "tool/commands.h"
@@ -11,8 +13,49 @@
 
 namespace {
 
-void addPaths(CLI::App& command, ToolOptions& options) {
-  command.add_option("PATH", options.paths, "image files and folders")->required();
+void addPaths(CLI::App& command, ToolOptions& options, std::string& filesFrom) {
+  command.add_option("PATH", options.paths, "image files and folders");
+  command.add_option("--files-from", filesFrom, "the paths, one per line, from FILE (- for input)")
+      ->type_name("FILE");
+  command.add_flag("-0,--null", options.nul,
+                   "paths in --files-from and in the rows end with NUL, not a line feed");
+}
+
+// The paths listed in `from` ("-": standard input), one per line or NUL-separated; empty lines
+// name nothing. False with the system's reason when it cannot be read.
+bool readPathList(const std::string& from, bool nul, std::vector<std::string>& paths,
+                  std::string& reason) {
+  std::FILE* file = from == "-" ? stdin : std::fopen(from.c_str(), "rb");
+  if (!file) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  std::string path;
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    if (c != (nul ? '\0' : '\n')) {
+      path += static_cast<char>(c);
+      continue;
+    }
+    if (!path.empty()) paths.push_back(path);
+    path.clear();
+  }
+  if (!path.empty()) paths.push_back(path);
+  const bool bad = std::ferror(file) != 0;
+  if (bad) reason = std::strerror(errno != 0 ? errno : EIO);
+  if (file != stdin) std::fclose(file);
+  return !bad;
+}
+
+// Everything written reaches standard output before the status is given, or the status says it
+// did not (a full disk, a closed pipe): rows that never arrived are no success.
+int finished(int status) {
+  errno = 0;
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
+    std::fprintf(stderr, texts::outputFailureLine, std::strerror(errno != 0 ? errno : EIO));
+    return statusTrouble;
+  }
+  return status;
 }
 
 void addRecursive(CLI::App& command, ToolOptions& options) {
@@ -34,53 +77,78 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "corvane-tool " CORVANE_VERSION);
   app.require_subcommand(1, 1);
   ToolOptions options;
+  std::string filesFrom;
+  const std::vector<std::string> commandNames = {"scan",   "verify",  "dupes",
+                                                 "rename", "missing", "dat"};
+  if (argc > 1 && argv[1][0] != '-' &&
+      std::find(commandNames.begin(), commandNames.end(), argv[1]) == commandNames.end()) {
+    std::fprintf(stderr, texts::unknownCommandLine, argv[1]);
+    return statusUsage;
+  }
+  app.footer(texts::exitStatusFooter);
 
   CLI::App* scan = app.add_subcommand("scan", "list every image found, one row each");
   addRecursive(*scan, options);
   scan->add_option("--format", options.formatName, "table (default), json or csv")
       ->check(CLI::IsMember({"table", "json", "csv"}));
   addKnown(*scan, options);
-  addPaths(*scan, options);
+  addPaths(*scan, options, filesFrom);
 
   CLI::App* verify =
       app.add_subcommand("verify", "say of each image whether it is a known, whole dump");
   addRecursive(*verify, options);
   addKnown(*verify, options);
-  addPaths(*verify, options);
+  verify->add_flag("-q,--quiet", options.quiet, "only the failures: no OK lines, no tally");
+  addPaths(*verify, options, filesFrom);
 
   CLI::App* dupes = app.add_subcommand("dupes", "list the groups of byte-identical images");
   addRecursive(*dupes, options);
   dupes->add_option("--format", options.formatName, "table (default) or json")
       ->check(CLI::IsMember({"table", "json"}));
-  addPaths(*dupes, options);
+  addPaths(*dupes, options, filesFrom);
 
   CLI::App* rename = app.add_subcommand("rename", "rename known dumps to their canonical names");
   addRecursive(*rename, options);
   rename->add_flag("--apply", options.apply, "rename; without it only show what would be done");
   addKnown(*rename, options);
-  addPaths(*rename, options);
+  addPaths(*rename, options, filesFrom);
 
   CLI::App* missing = app.add_subcommand("missing", "list the known dumps that no image found is");
   addRecursive(*missing, options);
   addKnown(*missing, options);
-  addPaths(*missing, options);
+  addPaths(*missing, options, filesFrom);
 
   CLI::App* dat = app.add_subcommand("dat", "write the known table as a Logiqx XML DAT");
   addKnown(*dat, options);
 
+  for (CLI::App* command : app.get_subcommands({})) {
+    command->footer(texts::exitStatusFooter);
+    command->set_version_flag("--version", "corvane-tool " CORVANE_VERSION);
+  }
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return finished(app.exit(e));
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    return finished(app.exit(e));
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    return finished(app.exit(e));
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, texts::usageErrorLine, e.what());
     return statusUsage;
   }
 
+  if (!filesFrom.empty()) {
+    std::string reason;
+    if (!readPathList(filesFrom, options.nul, options.paths, reason)) {
+      std::fprintf(stderr, texts::filesFromFailureLine, filesFrom.c_str(), reason.c_str());
+      return statusTrouble;
+    }
+  } else if (!*dat && options.paths.empty()) {
+    std::fprintf(stderr, texts::usageErrorLine, "PATH is required");
+    return statusUsage;
+  }
   options.format = formatNamed(options.formatName);
   int status = 0;
   if (*scan)
@@ -95,11 +163,5 @@ int main(int argc, char** argv) {
     status = missingCommand(options);
   else
     status = datCommand(options);
-  // Rows that never reached their file (a full disk, a closed pipe) are a failure, not success.
-  errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, texts::outputFailureLine, std::strerror(errno != 0 ? errno : EIO));
-    return statusTrouble;
-  }
-  return status;
+  return finished(status);
 }
