@@ -37,6 +37,12 @@ enum class HashNeed {
   All,      // all three
 };
 
+// The path that stands for standard input: one file read from it, bounded like any other.
+constexpr const char* STANDARD_INPUT_PATH = "-";
+
+// findCandidates, with each "-" among `paths` standing for standard input (one candidate).
+Walk findCandidatesOrInput(const std::vector<std::string>& paths, bool recursive);
+
 platform::HashSet hashesFor(HashNeed need, uint64_t size, const KnownTable& table);
 
 // Files done and bytes read so far, told every fifth of a second while the scan runs (from

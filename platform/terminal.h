@@ -7,5 +7,7 @@ namespace platform {
 bool stderrIsTerminal();
 // Whether standard output is a terminal.
 bool stdoutIsTerminal();
+// Standard input read as bytes, untouched by line-end translation.
+void setBinaryInput();
 
 }  // namespace platform

@@ -66,7 +66,7 @@ Json columnsOf(const CollectionImage& image, bool hashed) {
 int scanCommand(const ToolOptions& options) {
   bool failed = false;
   const KnownTable table = loadTable(options.known, failed);
-  const Walk walk = findCandidates(options.paths, options.recursive);
+  const Walk walk = findCandidatesOrInput(options.paths, options.recursive);
   const bool hashed = options.format != Format::Table;
   const CollectionScan found =
       scanPaths(walk, table, hashed ? HashNeed::All : HashNeed::Verdict, failed);

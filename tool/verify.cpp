@@ -38,7 +38,7 @@ void line(std::vector<Line>& lines, const ToolOptions& options, const char* form
 int verifyCommand(const ToolOptions& options) {
   bool failed = false;
   const KnownTable table = loadTable(options.known, failed);
-  const Walk walk = findCandidates(options.paths, options.recursive);
+  const Walk walk = findCandidatesOrInput(options.paths, options.recursive);
   const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, failed, false);
   Counts n;
   std::vector<Line> lines;
