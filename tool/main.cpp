@@ -47,15 +47,21 @@ bool readPathList(const std::string& from, bool nul, std::vector<std::string>& p
 }
 
 // Everything written reaches standard output before the status is given, or the status says it
-// did not (a full disk, a closed pipe): rows that never arrived are no success.
-int finished(int status) {
+// did not (a full disk, a closed pipe): rows that never arrived are no success. `earlier`: the
+// reason of a write that failed already, when the stream keeps none.
+int finished(int status, int earlier = 0) {
   errno = 0;
   std::cout.flush();
-  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
-    std::fprintf(stderr, texts::outputFailureLine, std::strerror(errno != 0 ? errno : EIO));
-    return statusTrouble;
-  }
-  return status;
+  bool bad = !std::cout;
+  bad = std::fflush(stdout) != 0 || bad;
+  bad = std::ferror(stdout) != 0 || bad;
+  bad = std::fclose(stdout) != 0 || bad;
+  if (!bad) return status;
+  std::fprintf(stderr, texts::outputFailureLine,
+               std::strerror(errno != 0     ? errno
+                             : earlier != 0 ? earlier
+                                            : EIO));
+  return statusTrouble;
 }
 
 void addRecursive(CLI::App& command, ToolOptions& options) {
@@ -66,6 +72,13 @@ void addKnown(CLI::App& command, ToolOptions& options) {
   command.add_option("--known", options.known, "an extra list of known dumps (CSV or Logiqx DAT)")
       ->type_name("LIST")
       ->allow_extra_args(false);
+}
+
+// CLI11's own texts (help, version), then the check that they were written.
+int exitWith(const CLI::App& app, const CLI::Error& e) {
+  errno = 0;
+  const int status = app.exit(e);
+  return finished(status, errno);
 }
 
 }  // namespace
@@ -129,11 +142,11 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return finished(app.exit(e));
+    return exitWith(app, e);
   } catch (const CLI::CallForAllHelp& e) {
-    return finished(app.exit(e));
+    return exitWith(app, e);
   } catch (const CLI::CallForVersion& e) {
-    return finished(app.exit(e));
+    return exitWith(app, e);
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, texts::usageErrorLine, e.what());
     return statusUsage;

@@ -159,7 +159,8 @@ TEST(ToolCommandLine, HelpVersionAndUsageErrors) {
 // Rows that cannot be written are a failure with its reason, whatever the command.
 TEST(ToolCommandLine, AnOutputThatCannotBeWrittenFails) {
   Collection c;
-  for (const char* args : {"dat", "scan --format json tree", "dupes -r tree"}) {
+  for (const char* args : {"dat", "scan --format json tree", "dupes -r tree", "verify -q -r tree",
+                           "--help", "verify --help", "--version", "scan --version"}) {
     const std::string command = "cd '" + c.dir.path.string() + "' && " + program() + " " + args +
                                 " >/dev/full 2>'" + (c.dir / "err").string() + "'";
     const int raw = std::system(command.c_str());
