@@ -84,6 +84,9 @@ TEST(ToolVerifyFails, OnEveryPathThatIsNoGoodImage) {
       {"empty", file({}), "x", "NOT-AN-IMAGE x: empty\n", none + summaryOfNone, 1},
       {"a FIFO", [](const fs::path& d) { mkfifo((d / "x").c_str(), 0644); }, "x",
        "NOT-AN-IMAGE x: not a regular file\n", none + summaryOfNone, 1, false},
+      {"a file of a pseudo file system",
+       [](const fs::path& d) { fs::create_symlink("/proc/self/status", d / "x"); }, "x",
+       "NOT-AN-IMAGE x: not a regular file\n", none + summaryOfNone, 1, false},
       {"40 MiB",
        [](const fs::path& d) {
          testfiles::writeBytes(d / "x", goodImage());
@@ -113,7 +116,8 @@ TEST(ToolVerifyFails, OnEveryPathThatIsNoGoodImage) {
        "1 known, 0 altered, 0 unknown, 0 incomplete, 1 not images, 0 unreadable\n", 1},
   };
   for (const Case& c : cases) {
-    if (underWine() && !c.wine) continue;  // Wine makes no FIFO a Windows program can see
+    // Wine shows a Windows program neither a FIFO nor the kernel's files as they are.
+    if (underWine() && !c.wine) continue;
     TempDir dir;
     writeList(dir.path);
     testfiles::writeBytes(dir / "y", goodImage());
