@@ -169,12 +169,12 @@ TEST(ToolPaths, FromAFileByLinesOrNulAndRowsEndedByNul) {
   testfiles::writeBytes(dir / "good.bin", goodImage());
   testfiles::writeBytes(dir / "a b.bin", goodImage());
   testfiles::writeText(dir / "lines", "good.bin\n\na b.bin\n");
-  testfiles::writeText(dir / "nul", std::string("good.bin\0a b.bin\0", 17));
+  testfiles::writeText(dir / "list0", std::string("good.bin\0a b.bin\0", 17));
   const std::string both = "OK a b.bin good.bin\nOK good.bin good.bin\n";
   EXPECT_EQ(run(dir.path, "verify --known known.csv --files-from lines").out, both);
   EXPECT_EQ(runWithInput(dir.path, "verify --known known.csv --files-from -", dir / "lines").out,
             both);
-  const Outcome nul = run(dir.path, "verify --known known.csv -0 --files-from nul");
+  const Outcome nul = run(dir.path, "verify --known known.csv -0 --files-from list0");
   EXPECT_EQ(nul.status, 0);
   EXPECT_EQ(nul.out, std::string("OK a b.bin good.bin\0OK good.bin good.bin\0", 41));
   const Outcome missingList = run(dir.path, "verify --files-from nolist");
