@@ -10,6 +10,7 @@
 
 #include "analysis/image.h"
 #include "analysis/imageFile.h"
+#include "platform/fileSystem.h"
 #include "platform/files.h"
 #include "platform/hashes.h"
 #include "romfs/romfs.h"
@@ -175,6 +176,8 @@ ImageScan scanImageFile(const std::string& path, uint64_t maxSize, bool besideMd
     scan.error = errno != 0 ? errno : platform::fileNameOf(path).empty() ? ENOENT : 0;
     return scan;
   }
+  // Such files claim any size and a read may block for ever: no image, like a device.
+  if (platform::onPseudoFileSystem(file.get())) return scan;
   const int64_t size = getFileSize(file.get());
   if (size < 0) {
     scan.error = errno ? errno : EIO;

@@ -110,12 +110,13 @@ struct Walker {
       walk.skipped.push_back({key, SkipReason::TooLarge, stamp->size});
       return;
     }
-    if (stamp->size == 0) {
-      walk.skipped.push_back({key, SkipReason::Empty, 0});
-      return;
-    }
+    // A pseudo file system's files claim 0 bytes too: they are told as what they are first.
     if (onPseudoDevice(key, stamp->device)) {
       walk.skipped.push_back({key, SkipReason::PseudoFile, stamp->size});
+      return;
+    }
+    if (stamp->size == 0) {
+      walk.skipped.push_back({key, SkipReason::Empty, 0});
       return;
     }
     const bool link = !plainFile && fs::is_symlink(fs::symlink_status(path, error));

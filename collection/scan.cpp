@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
+
+#include "platform/terminal.h"
 
 Classified classify(const ImageScan& scan) {
   switch (scan.outcome) {
@@ -21,6 +25,51 @@ Classified classify(const ImageScan& scan) {
   if (scan.error == 0) return {FileClass::Skipped, SkipReason::NotRegularFile, 0};
   return {FileClass::Unreadable, SkipReason::NotRegularFile, scan.error};
 }
+
+Walk findCandidatesOrInput(const std::vector<std::string>& paths, const WalkOptions& options) {
+  std::vector<std::string> named;
+  for (const std::string& path : paths)
+    if (path != STANDARD_INPUT_PATH) named.push_back(path);
+  Walk walk = findCandidates(named, options);
+  if (named.size() < paths.size()) {
+    Candidate input;
+    input.path = STANDARD_INPUT_PATH;
+    walk.files.insert(walk.files.begin(), input);
+  }
+  return walk;
+}
+
+namespace {
+
+// Standard input read whole, one byte past the limit at most: a file like any other, but for
+// the name and its one read.
+ImageScan scanStandardInput() {
+  platform::setBinaryInput();
+  std::vector<uint8_t> bytes;
+  ImageScan scan;
+  errno = 0;
+  while (bytes.size() <= MAX_COLLECTION_FILE_SIZE) {
+    const size_t at = bytes.size();
+    bytes.resize(std::min<size_t>(at + SCAN_PIECE_SIZE, MAX_COLLECTION_FILE_SIZE + 1));
+    const size_t got = std::fread(bytes.data() + at, 1, bytes.size() - at, stdin);
+    bytes.resize(at + got);
+    if (got == 0) break;
+  }
+  if (std::ferror(stdin)) {
+    scan.error = errno != 0 ? errno : EIO;
+    return scan;
+  }
+  scan.facts.size = bytes.size();
+  if (bytes.size() > MAX_COLLECTION_FILE_SIZE) {
+    scan.outcome = ScanOutcome::TooLarge;
+    return scan;
+  }
+  scan.facts = scanImageBytes(bytes.data(), bytes.size());
+  scan.outcome = isImage(scan.facts) ? ScanOutcome::Scanned : ScanOutcome::NotImage;
+  return scan;
+}
+
+}  // namespace
 
 platform::HashSet hashesFor(HashNeed need, uint64_t size, const KnownTable& table) {
   if (need == HashNeed::All) return {};
@@ -56,7 +105,9 @@ std::vector<ImageScan> scanCandidates(const std::vector<Candidate>& files,
   for (size_t w = 0; w < workers; ++w)
     threads.emplace_back([&] {
       for (size_t k; (k = next.fetch_add(1)) < files.size();) {
-        scans[k] = scanImageFile(files[k].path, MAX_COLLECTION_FILE_SIZE, false, hashes[k]);
+        scans[k] = files[k].path == STANDARD_INPUT_PATH
+                       ? scanStandardInput()
+                       : scanImageFile(files[k].path, MAX_COLLECTION_FILE_SIZE, false, hashes[k]);
         bytesDone += scans[k].facts.size;
         ++filesDone;
       }
@@ -83,13 +134,32 @@ CollectionScan scanCollection(const Walk& walk, const KnownTable& table, HashNee
   for (const Candidate& file : walk.files) hashes.push_back(hashesFor(need, file.size, table));
   std::vector<ImageScan> scans = scanCandidates(walk.files, hashes, progress);
   CollectionScan found;
+  auto skippedFor = [](SkipReason reason) {
+    switch (reason) {
+      case SkipReason::TooLarge:
+        return NotImageReason::TooLarge;
+      case SkipReason::Empty:
+        return NotImageReason::Empty;
+      default:
+        return NotImageReason::NotRegularFile;
+    }
+  };
+  for (const Skipped& s : walk.skipped) found.notImages.push_back({s.path, skippedFor(s.reason)});
   for (size_t k = 0; k < scans.size(); ++k) {
     const Classified c = classify(scans[k]);
-    if (c.kind == FileClass::Unreadable) found.unreadable.push_back({walk.files[k].path, c.error});
+    const std::string& path = walk.files[k].path;
+    if (c.kind == FileClass::Unreadable) found.unreadable.push_back({path, c.error});
+    if (c.kind == FileClass::Skipped) found.notImages.push_back({path, skippedFor(c.skip)});
+    if (c.kind == FileClass::NotImage)
+      found.notImages.push_back({path, scans[k].facts.size == 0 ? NotImageReason::Empty
+                                                                : NotImageReason::NoTableOrRecord});
     if (c.kind != FileClass::Image) continue;
     CollectionImage image{&walk.files[k], std::move(scans[k].facts), {}};
     if (need != HashNeed::None) image.verdict = judge(image.facts, table);
     found.images.push_back(std::move(image));
   }
+  std::stable_sort(
+      found.notImages.begin(), found.notImages.end(),
+      [](const NotAnImage& a, const NotAnImage& b) { return pathOrder(a.path, b.path); });
   return found;
 }

@@ -37,6 +37,12 @@ enum class HashNeed {
   All,      // all three
 };
 
+// The path that stands for standard input: one file read from it, bounded like any other.
+constexpr const char* STANDARD_INPUT_PATH = "-";
+
+// findCandidates, with each "-" among `paths` standing for standard input (one candidate).
+Walk findCandidatesOrInput(const std::vector<std::string>& paths, const WalkOptions& options);
+
 platform::HashSet hashesFor(HashNeed need, uint64_t size, const KnownTable& table);
 
 // Files done and bytes read so far, told every fifth of a second while the scan runs (from
@@ -57,9 +63,24 @@ struct CollectionImage {
   const KnownDump* knownDump() const;
 };
 
+// Why a file looked at is no image.
+enum class NotImageReason {
+  NoTableOrRecord,  // read through: neither a directory table nor a version record
+  Empty,
+  TooLarge,        // over the size limit: never opened
+  NotRegularFile,  // a device, pipe or socket, or a file of a pseudo file system: never read
+};
+
+struct NotAnImage {
+  std::string path;
+  NotImageReason reason = NotImageReason::NoTableOrRecord;
+};
+
 struct CollectionScan {
   std::vector<CollectionImage> images;  // in the walk's order
   std::vector<PathError> unreadable;    // in the walk's order
+  // The walk's skipped files and the files read through, in pathOrder.
+  std::vector<NotAnImage> notImages;
 };
 
 // Scans the walk's files with `need` and judges each image against `table`.

@@ -88,21 +88,11 @@ foreach(size 16 32 48 64 128 256)
           COMPONENT desktop)
 endforeach()
 
-# Manual pages: tarvex and corvane are written by hand; corvane-tool's is made from its own
-# --help by help2man, so that it always lists the options the program has.
+# Manual pages, written by hand; scripts/package-test.sh checks that corvane-tool's names every
+# command and option of its --help.
 set(pages ${CMAKE_CURRENT_LIST_DIR}/tarvex.1 ${CMAKE_CURRENT_LIST_DIR}/corvane.1)
 if(TARGET corvane-tool)
-  find_program(HELP2MAN help2man REQUIRED)
-  add_custom_command(OUTPUT ${staging}/corvane-tool.1
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:corvane-tool>
-            -DOUTPUT=${staging}/corvane-tool.commands -P ${CMAKE_CURRENT_LIST_DIR}/commands-help.cmake
-    COMMAND ${HELP2MAN} --no-info --section=1 --source=Corvane
-            "--name=check, list and rename collections of PS2 BIOS images"
-            --include=${staging}/corvane-tool.commands
-            --output=${staging}/corvane-tool.1 $<TARGET_FILE:corvane-tool>
-    DEPENDS corvane-tool ${CMAKE_CURRENT_LIST_DIR}/commands-help.cmake
-    COMMENT "Writing the manual page of corvane-tool")
-  list(APPEND pages ${staging}/corvane-tool.1)
+  list(APPEND pages ${CMAKE_CURRENT_LIST_DIR}/corvane-tool.1)
 endif()
 foreach(page IN LISTS pages)
   get_filename_component(name ${page} NAME)

@@ -10,4 +10,6 @@ bool stderrIsTerminal() { return ::isatty(::fileno(stderr)) != 0; }
 
 bool stdoutIsTerminal() { return ::isatty(::fileno(stdout)) != 0; }
 
+void setBinaryInput() {}
+
 }  // namespace platform

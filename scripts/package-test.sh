@@ -116,6 +116,9 @@ if [ -x /usr/bin/corvane-tool ]; then
                   grep -oE -- '--?[[:alnum:]][[:alnum:]-]*' | sort -u); do
     grep -qF -- "$option" "$work/page.txt" || fail "corvane-tool.1 lacks the option $option"
   done
+  for section in "EXIT STATUS" "EXAMPLES"; do
+    grep -q "^$section\$" "$work/page.txt" || fail "corvane-tool.1 has no $section section"
+  done
   echo "corvane-tool.1 names every command and option of corvane-tool's --help texts"
 fi
 

@@ -17,6 +17,8 @@ struct ToolOptions {
   bool fixLinks = false;             // rename: point links at the new names
   std::string log;                   // rename: the file each rename done is written to
   std::string undo;                  // rename: the log whose renames are reverted
+  bool quiet = false;                // verify: failures only
+  bool nul = false;                  // -0: paths end with NUL, in --files-from and in the rows
   std::string formatName = "table";  // as given; read once into `format`
   Format format = Format::Table;
   std::vector<std::string> known;  // extra lists

@@ -41,10 +41,10 @@ int dupesCommand(const ToolOptions& options) {
                   static_cast<unsigned long long>(walk.files[group.front()].size),
                   static_cast<unsigned long long>(reclaimableBytes(walk.files, group)));
       for (size_t k : group) {
-        std::printf("%s\n", printableName(walk.files[k].path).c_str());
+        std::printf("%s%c", shownOrNul(walk.files[k].path, options.nul).c_str(), lineEnd(options.nul));
         if (!options.hardLinks) continue;
         for (const std::string& link : walk.files[k].hardLinks)
-          std::printf(texts::dupesHardLinkLine, printableName(link).c_str());
+          std::printf(texts::dupesHardLinkLine, shown(link).c_str());
       }
     }
   }

@@ -1,9 +1,11 @@
 // corvane-tool: the collection from the command line. The command line is read here and each
 // command handed to its own function; usage errors end with status 2.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 #include "corvane_version.h"
 #include "tool/commands.h"
@@ -11,8 +13,55 @@
 
 namespace {
 
-void addPaths(CLI::App& command, ToolOptions& options) {
-  command.add_option("PATH", options.paths, "image files and folders")->required();
+void addPaths(CLI::App& command, ToolOptions& options, std::string& filesFrom) {
+  command.add_option("PATH", options.paths, "image files and folders");
+  command.add_option("--files-from", filesFrom, "the paths, one per line, from FILE (- for input)")
+      ->type_name("FILE");
+  command.add_flag("-0,--null", options.nul,
+                   "paths in --files-from and in the rows end with NUL, not a line feed");
+}
+
+// The paths listed in `from` ("-": standard input), one per line or NUL-separated; empty lines
+// name nothing. False with the system's reason when it cannot be read.
+bool readPathList(const std::string& from, bool nul, std::vector<std::string>& paths,
+                  std::string& reason) {
+  std::FILE* file = from == "-" ? stdin : std::fopen(from.c_str(), "rb");
+  if (!file) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  std::string path;
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    if (c != (nul ? '\0' : '\n')) {
+      path += static_cast<char>(c);
+      continue;
+    }
+    if (!path.empty()) paths.push_back(path);
+    path.clear();
+  }
+  if (!path.empty()) paths.push_back(path);
+  const bool bad = std::ferror(file) != 0;
+  if (bad) reason = std::strerror(errno != 0 ? errno : EIO);
+  if (file != stdin) std::fclose(file);
+  return !bad;
+}
+
+// Everything written reaches standard output before the status is given, or the status says it
+// did not (a full disk, a closed pipe): rows that never arrived are no success. `earlier`: the
+// reason of a write that failed already, when the stream keeps none.
+int finished(int status, int earlier = 0) {
+  errno = 0;
+  std::cout.flush();
+  bool bad = !std::cout;
+  bad = std::fflush(stdout) != 0 || bad;
+  bad = std::ferror(stdout) != 0 || bad;
+  bad = std::fclose(stdout) != 0 || bad;
+  if (!bad) return status;
+  std::fprintf(stderr, texts::outputFailureLine,
+               std::strerror(errno != 0     ? errno
+                             : earlier != 0 ? earlier
+                                            : EIO));
+  return statusTrouble;
 }
 
 void addRecursive(CLI::App& command, ToolOptions& options) {
@@ -34,6 +83,13 @@ void addKnown(CLI::App& command, ToolOptions& options) {
       "the lists given alone, without the built-in table");
 }
 
+// CLI11's own texts (help, version), then the check that they were written.
+int exitWith(const CLI::App& app, const CLI::Error& e) {
+  errno = 0;
+  const int status = app.exit(e);
+  return finished(status, errno);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,20 +99,23 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "corvane-tool " CORVANE_VERSION);
   app.require_subcommand(1, 1);
   ToolOptions options;
+  std::string filesFrom;
+  app.footer(texts::exitStatusFooter);
 
   CLI::App* scan = app.add_subcommand("scan", "list every image found, one row each");
   addRecursive(*scan, options);
   scan->add_option("--format", options.formatName, "table (default), json or csv")
       ->check(CLI::IsMember({"table", "json", "csv"}));
   addKnown(*scan, options);
-  addPaths(*scan, options);
+  addPaths(*scan, options, filesFrom);
 
   CLI::App* verify =
       app.add_subcommand("verify", "say of each image whether it is a known, whole dump");
   verify->footer(texts::verifyFooter);
   addRecursive(*verify, options);
   addKnown(*verify, options);
-  addPaths(*verify, options);
+  verify->add_flag("-q,--quiet", options.quiet, "only the failures: no OK lines, no tally");
+  addPaths(*verify, options, filesFrom);
 
   CLI::App* dupes = app.add_subcommand("dupes", "list the groups of byte-identical images");
   addRecursive(*dupes, options);
@@ -65,7 +124,7 @@ int main(int argc, char** argv) {
   dupes->add_flag("--hard-links", options.hardLinks,
                   "list the other names (hard links) of each member, marked \"= \"; they are the "
                   "member itself, never a duplicate");
-  addPaths(*dupes, options);
+  addPaths(*dupes, options, filesFrom);
 
   CLI::App* rename = app.add_subcommand("rename", "rename known dumps to their canonical names");
   rename->footer(
@@ -81,7 +140,7 @@ int main(int argc, char** argv) {
   rename->add_flag("--fix-links", options.fixLinks,
                    "point the links found that name a renamed file at its new name");
   addKnown(*rename, options);
-  rename->add_option("PATH", options.paths, "image files and folders");
+  addPaths(*rename, options, filesFrom);
 
   CLI::App* missing = app.add_subcommand("missing", "list the known dumps that no image found is");
   addRecursive(*missing, options);
@@ -90,7 +149,7 @@ int main(int argc, char** argv) {
   missing->add_flag("--fail-on-missing", options.failOnMissing,
                     "exit with status 1 when a known dump is missing");
   addKnown(*missing, options);
-  addPaths(*missing, options);
+  addPaths(*missing, options, filesFrom);
 
   CLI::App* dat = app.add_subcommand("dat", "write the known table as a Logiqx XML DAT");
   addKnown(*dat, options);
@@ -106,21 +165,49 @@ int main(int argc, char** argv) {
   report->add_option("--time", options.time, "the time the page gives (default: now)")
       ->type_name("TEXT");
   addKnown(*report, options);
-  addPaths(*report, options);
+  addPaths(*report, options, filesFrom);
+
+  for (CLI::App* command : app.get_subcommands({})) {
+    const std::string own = command->get_footer();
+    command->footer(own.empty() ? std::string(texts::exitStatusFooter)
+                                : own + "\n\n" + texts::exitStatusFooter);
+    command->set_version_flag("--version", "corvane-tool " CORVANE_VERSION);
+  }
+  // A word that names no command gets the list of those there are.
+  std::string names;
+  bool named = false;
+  for (const CLI::App* command : app.get_subcommands({})) {
+    names += (names.empty() ? "" : ", ") + command->get_name();
+    named = named || (argc > 1 && command->get_name() == argv[1]);
+  }
+  if (argc > 1 && argv[1][0] != '-' && !named) {
+    std::fprintf(stderr, texts::unknownCommandLine, argv[1], names.c_str());
+    return statusUsage;
+  }
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return exitWith(app, e);
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    return exitWith(app, e);
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    return exitWith(app, e);
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, texts::usageErrorLine, e.what());
     return statusUsage;
   }
 
+  if (!filesFrom.empty()) {
+    std::string reason;
+    if (!readPathList(filesFrom, options.nul, options.paths, reason)) {
+      std::fprintf(stderr, texts::filesFromFailureLine, filesFrom.c_str(), reason.c_str());
+      return statusTrouble;
+    }
+  } else if (!*dat && options.paths.empty() && !(*rename && !options.undo.empty())) {
+    std::fprintf(stderr, texts::usageErrorLine, "PATH is required");
+    return statusUsage;
+  }
   options.format = formatNamed(options.formatName);
   int status = 0;
   if (*scan)
@@ -137,11 +224,5 @@ int main(int argc, char** argv) {
     status = reportCommand(options);
   else
     status = datCommand(options);
-  // Rows that never reached their file (a full disk, a closed pipe) are a failure, not success.
-  errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, texts::outputFailureLine, std::strerror(errno != 0 ? errno : EIO));
-    return statusTrouble;
-  }
-  return status;
+  return finished(status);
 }

@@ -4,9 +4,6 @@
 #include "collection/nearKnown.h"
 #include "tool/writers.h"
 
-// Prints the NEAR or CUT line of `path`; false, printing nothing, when it holds no known dump.
-bool printNear(const NearKnown* near, const char* path);
-
 // scan's "near" value: {"kind":"offset","offset":N,"more":M,"name":...}, {"kind":"cut",
 // "bytes":N,"name":...}, or null.
 Json nearJson(const NearKnown* near);

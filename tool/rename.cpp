@@ -12,10 +12,18 @@
 
 namespace {
 
-std::string shown(const std::string& path) { return printableName(path); }
+// A row of two paths; with -0 the paths exactly as they are and the row ended by NUL.
+bool nulRows = false;
 
 void printRow(const char* line, const std::string& a, const std::string& b) {
-  std::printf(line, shown(a).c_str(), shown(b).c_str());
+  const int length = std::snprintf(nullptr, 0, line, shownOrNul(a, nulRows).c_str(),
+                                   shownOrNul(b, nulRows).c_str());
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), line, shownOrNul(a, nulRows).c_str(),
+                shownOrNul(b, nulRows).c_str());
+  text.pop_back();
+  if (!text.empty() && text.back() == '\n') text.back() = lineEnd(nulRows);
+  std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 // The log, opened before the first rename: a file of that name is never replaced.
@@ -68,7 +76,7 @@ int undoCommand(const ToolOptions& options) {
   const std::vector<size_t> refused = refusedUndoSteps(renames);
   for (size_t k : refused) {
     const LoggedRename& r = renames[k];
-    reportFailure(shown(r.to), texts::undoRefused(r.from));
+    reportFailure(r.to, texts::undoRefused(r.from));
   }
   if (!refused.empty()) return statusVerdict;
   bool trouble = false;
@@ -87,6 +95,7 @@ int undoCommand(const ToolOptions& options) {
 }  // namespace
 
 int renameCommand(const ToolOptions& options) {
+  nulRows = options.nul;
   if (!options.undo.empty()) {
     if (!options.paths.empty()) {
       std::fprintf(stderr, texts::usageErrorLine, texts::undoWithPaths);
@@ -115,7 +124,7 @@ int renameCommand(const ToolOptions& options) {
   bool refused = false;
   for (const RenameStep& step : plan.steps)
     if (step.refusal != RenameRefusal::None) {
-      reportFailure(shown(step.from), texts::refusalText(step));
+      reportFailure(step.from, texts::refusalText(step));
       refused = true;
     }
   auto ended = [&](const RenameStep& step, RenameOutcome outcome, const std::string& reason) {
@@ -123,28 +132,28 @@ int renameCommand(const ToolOptions& options) {
       case RenameOutcome::Done:
         break;
       case RenameOutcome::Changed:
-        reportFailure(shown(step.from), texts::changedSinceRead);
+        reportFailure(step.from, texts::changedSinceRead);
         trouble = true;
         return;
       case RenameOutcome::Blocked:
-        reportFailure(shown(step.from), texts::stillThere(step.to));
+        reportFailure(step.from, texts::stillThere(step.to));
         refused = true;
         return;
       case RenameOutcome::Failed:
-        reportFailure(shown(step.from), texts::renameFailed(reason));
+        reportFailure(step.from, texts::renameFailed(reason));
         trouble = true;
         return;
     }
     printRow(options.apply ? texts::renamedLine : texts::wouldRenameLine, step.from, step.to);
     for (const std::string& link : step.links) {
       if (!options.fixLinks) {
-        std::printf(texts::staleLinkLine, shown(link).c_str());
+        std::printf(texts::staleLinkLine, shown(link).c_str());  // for people: never NUL-ended
         continue;
       }
       const std::string text = linkTextAfterRename(link, step.name);
       std::string why;
       if (options.apply && !rewriteLink(link, text, why)) {
-        reportFailure(shown(link), texts::linkNotFixed(why));
+        reportFailure(link, texts::linkNotFixed(why));
         trouble = true;
         continue;
       }

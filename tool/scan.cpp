@@ -68,7 +68,7 @@ int scanCommand(const ToolOptions& options) {
   bool failed = false;
   KnownTable table;
   if (!loadTable(options.known, options.builtin, table, failed)) return statusTrouble;
-  const Walk walk = findCandidates(options.paths, options.walk);
+  const Walk walk = findCandidatesOrInput(options.paths, options.walk);
   const bool hashed = options.format != Format::Table;
   const CollectionScan found =
       scanPaths(walk, table, hashed ? HashNeed::All : HashNeed::Verdict, failed);
@@ -95,12 +95,12 @@ int scanCommand(const ToolOptions& options) {
       auto text = [](const Json& v) {
         return v.is_null() ? std::string(texts::noValue) : v.get<std::string>();
       };
-      lines.push_back({image.file->path, std::to_string(image.facts.size), text(j["version"]),
-                       text(j["region"]), text(j["machine"]), text(j["date"]),
+      lines.push_back({shown(image.file->path), std::to_string(image.facts.size),
+                       text(j["version"]), text(j["region"]), text(j["machine"]), text(j["date"]),
                        std::to_string(image.facts.structure.entries),
                        std::to_string(image.facts.structure.percentHeld) + "%",
                        image.whole() ? texts::noValue : joined(problemsOf(image), ","),
-                       text(j["status"]), nameColumn(image)});
+                       text(j["status"]), shown(nameColumn(image))});
     }
     writeTable(lines);
   }

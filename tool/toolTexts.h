@@ -7,6 +7,7 @@
 
 #include "analysis/knownDumps.h"
 #include "collection/renamePlan.h"
+#include "collection/scan.h"
 
 namespace texts {
 
@@ -47,15 +48,46 @@ inline const std::vector<std::string> scanTableHead = {"PATH",     "SIZE",   "VE
 constexpr const char* recordOf = "record of ";
 constexpr const char* noValue = "-";
 
-// verify
-constexpr const char* verifyOk = "OK %s %s\n";
-constexpr const char* verifyAltered = "ALTERED %s (record of %s)\n";
-constexpr const char* verifyUnknown = "UNKNOWN %s\n";
-constexpr const char* verifyIncomplete = "INCOMPLETE %s %s\n";
+// verify: one line per path; with -0 each line ends with NUL instead of a line feed.
+constexpr const char* verifyOk = "OK %s %s";
+constexpr const char* verifyAltered = "ALTERED %s (record of %s)";
+constexpr const char* verifyUnknown = "UNKNOWN %s";
+constexpr const char* verifyIncomplete = "INCOMPLETE %s %s";
+constexpr const char* verifyNotImage = "NOT-AN-IMAGE %s: %s";
+constexpr const char* verifyUnreadable = "UNREADABLE %s: %s";
+constexpr const char* noImageFound = "corvane-tool: no image found\n";
+constexpr const char* verifySummary =
+    "%zu known, %zu altered, %zu unknown, %zu incomplete, %zu not images, %zu unreadable\n";
+inline const char* notImageText(NotImageReason reason) {
+  switch (reason) {
+    case NotImageReason::NoTableOrRecord:
+      return "no directory table or version record";
+    case NotImageReason::Empty:
+      return "empty";
+    case NotImageReason::TooLarge:
+      return "too large";
+    case NotImageReason::NotRegularFile:
+      break;
+  }
+  return "not a regular file";
+}
+
+// Every command ends with one of these statuses; --help and the manual page give them.
+constexpr const char* exitStatusFooter =
+    "Exit status:\n"
+    "  0  all went well: every file looked at, every verdict good\n"
+    "  1  a verdict failed: an image altered, unknown or incomplete, a path no image, no image\n"
+    "     found, a rename refused\n"
+    "  2  the command line is wrong\n"
+    "  3  something could not be read or written: a file, a list, standard output";
+constexpr const char* unknownCommandLine =
+    "corvane-tool: unknown command \"%s\"\nCommands: %s\nTry 'corvane-tool --help' for more "
+    "information.\n";
+constexpr const char* filesFromFailureLine = "corvane-tool: %s: %s\n";
 
 // verify and scan: a file that holds a known dump without being it, its bytes checked.
-constexpr const char* verifyNear = "NEAR %s known at offset %llu, %llu bytes more (%s)\n";
-constexpr const char* verifyCut = "CUT %s the first %llu bytes of %s\n";
+constexpr const char* verifyNear = "NEAR %s known at offset %llu, %llu bytes more (%s)";
+constexpr const char* verifyCut = "CUT %s the first %llu bytes of %s";
 constexpr const char* nearKindOffset = "offset";
 constexpr const char* nearKindCut = "cut";
 constexpr const char* verifyFooter =

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/terminal.h"
+#include "romfs/fileName.h"
 #include "tool/toolTexts.h"
 #include "ui/knownWording.h"
 
@@ -18,9 +19,112 @@ std::string joined(const std::vector<std::string>& items, const char* between) {
   return out;
 }
 
-std::string dumpJson(const Json& j) {
-  return j.dump(2, ' ', false, Json::error_handler_t::replace);
+namespace {
+
+// The length of the UTF-8 sequence at `text[at]`, or 0 when it is none (overlong forms,
+// surrogates, code points past U+10FFFF and sequences cut short included).
+size_t utf8Length(std::string_view text, size_t at) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  uint32_t code = 0, least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, code = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, code = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, code = lead & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(at + k) & 0xC0) != 0x80) return 0;
+    code = code << 6 | (byte(at + k) & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
 }
+
+std::string jsonString(std::string_view text) {
+  std::string out = "\"";
+  char escape[8];
+  for (size_t k = 0; k < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[k]);
+    const size_t length = utf8Length(text, k);
+    if (length == 0) {
+      std::snprintf(escape, sizeof escape, "\\udc%02x", c);
+      out += escape;
+      ++k;
+      continue;
+    }
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out.append(text.substr(k, length));
+    }
+    k += length;
+  }
+  return out + "\"";
+}
+
+void writeJson(const Json& j, size_t depth, std::string& out) {
+  const std::string inner((depth + 1) * 2, ' '), outer(depth * 2, ' ');
+  if (j.is_string()) {
+    out += jsonString(j.get_ref<const std::string&>());
+  } else if (j.is_array() && !j.empty()) {
+    out += "[\n";
+    for (size_t k = 0; k < j.size(); ++k) {
+      out += inner;
+      writeJson(j[k], depth + 1, out);
+      out += k + 1 < j.size() ? ",\n" : "\n";
+    }
+    out += outer + "]";
+  } else if (j.is_object() && !j.empty()) {
+    out += "{\n";
+    size_t k = 0;
+    for (const auto& [key, value] : j.items()) {
+      out += inner + jsonString(key) + ": ";
+      writeJson(value, depth + 1, out);
+      out += ++k < j.size() ? ",\n" : "\n";
+    }
+    out += outer + "}";
+  } else {
+    out += j.dump();  // numbers, booleans, null, [] and {}
+  }
+}
+
+}  // namespace
+
+std::string dumpJson(const Json& j) {
+  std::string out;
+  writeJson(j, 0, out);
+  return out;
+}
+
+std::string shown(const std::string& path) {
+  std::string out;
+  for (size_t k = 0; k < path.size();) {
+    const size_t length = utf8Length(path, k);
+    if (length == 0) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(path[k]));
+      out += escape;
+      ++k;
+    } else {
+      out += printableName(std::string_view(path).substr(k, length));
+      k += length;
+    }
+  }
+  return out;
+}
+
+std::string shownOrNul(const std::string& path, bool nul) { return nul ? path : shown(path); }
 
 std::string csvField(const Json& value) {
   std::string text;
@@ -34,7 +138,10 @@ std::string csvField(const Json& value) {
   } else {
     text = value.dump();
   }
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return c == ',' || c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (plain) return text;
   std::string quoted = "\"";
   for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
@@ -58,15 +165,16 @@ void writeTable(const std::vector<std::vector<std::string>>& lines) {
 }
 
 void reportFailure(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, texts::failureLine, path.c_str(), reason.c_str());
+  std::fprintf(stderr, texts::failureLine, shown(path).c_str(), reason.c_str());
 }
 
 void reportErrors(const std::vector<PathError>& errors) {
   for (const PathError& e : errors) reportFailure(e.path, std::strerror(e.error));
 }
 
-CollectionScan scanPaths(const Walk& walk, const KnownTable& table, HashNeed need, bool& failed) {
-  reportErrors(walk.errors);
+CollectionScan scanPaths(const Walk& walk, const KnownTable& table, HashNeed need, bool& failed,
+                         bool report) {
+  if (report) reportErrors(walk.errors);
   if (!walk.errors.empty()) failed = true;
   bool shown = false;
   ScanProgress progress;
@@ -78,7 +186,7 @@ CollectionScan scanPaths(const Walk& walk, const KnownTable& table, HashNeed nee
     };
   CollectionScan found = scanCollection(walk, table, need, progress);
   if (shown) std::fprintf(stderr, texts::progressBlank, "");
-  reportErrors(found.unreadable);
+  if (report) reportErrors(found.unreadable);
   if (!found.unreadable.empty()) failed = true;
   return found;
 }

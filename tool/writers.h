@@ -19,11 +19,20 @@ using Json = nlohmann::ordered_json;
 
 std::string joined(const std::vector<std::string>& items, const char* between);
 
-// Pretty JSON; bytes of paths that are no UTF-8 come out as U+FFFD rather than stopping.
+// Pretty JSON that keeps every byte of every text: a byte that is no UTF-8 is written as the
+// lone surrogate \udcXX (Python's surrogateescape), so a path read back opens the same file.
 std::string dumpJson(const Json& j);
 
-// A JSON value as one CSV field: texts as they are, arrays joined by blanks, null empty.
+// A JSON value as one CSV field: texts as they are, arrays joined by blanks, null empty. A field
+// holding a comma, a quote or a control byte is quoted (RFC 4180); its bytes stay exact.
 std::string csvField(const Json& value);
+
+// A path or name as a text line shows it: control bytes and bytes that are no UTF-8 as \xNN, so
+// that no name can start a line of its own or move the terminal's cursor.
+std::string shown(const std::string& path);
+// With -0 the path exactly as it is (the line then ends with NUL, see lineEnd), else shown().
+std::string shownOrNul(const std::string& path, bool nul);
+inline char lineEnd(bool nul) { return nul ? '\0' : '\n'; }
 
 // Lines of columns, each column as wide as its widest cell and two blanks apart.
 void writeTable(const std::vector<std::vector<std::string>>& lines);
@@ -34,8 +43,10 @@ void reportErrors(const std::vector<PathError>& errors);
 
 // The collection under `paths`, scanned for `need` (the walk's faults and the files that could
 // not be read reported), with a line of progress while it runs when standard error is a
-// terminal. `walk` must outlive the images, which point into it.
-CollectionScan scanPaths(const Walk& walk, const KnownTable& table, HashNeed need, bool& failed);
+// terminal. `walk` must outlive the images, which point into it. `report`: false for a command
+// that writes the faults as rows of its own.
+CollectionScan scanPaths(const Walk& walk, const KnownTable& table, HashNeed need, bool& failed,
+                         bool report = true);
 
 // Each verdict row as a person reads it (dumpLabel).
 std::vector<std::string> matchNames(const CollectionImage& image);

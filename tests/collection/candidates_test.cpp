@@ -157,7 +157,7 @@ TEST(Candidates, PseudoFilesAndFarFoldersAreLeftAlone) {
   EXPECT_TRUE(walk.files.empty());
   ASSERT_EQ(walk.skipped.size(), named.size());
   EXPECT_EQ(walk.skipped[0].reason, SkipReason::Empty);
-  EXPECT_EQ(walk.skipped[1].reason, SkipReason::Empty) << "proc claims no bytes";
+  EXPECT_EQ(walk.skipped[1].reason, SkipReason::PseudoFile) << "proc, though it claims no bytes";
   if (haveSys) {
     EXPECT_EQ(walk.skipped[2].reason, SkipReason::PseudoFile);
   }

@@ -19,6 +19,7 @@
 #include "imagegen.h"
 #include "programRun.h"
 #include "testFiles.h"
+#include "toolRun.h"
 
 namespace {
 
@@ -27,50 +28,7 @@ using nlohmann::json;
 using testfiles::TempDir;
 
 using programrun::Outcome;
-
-std::string program() { return programrun::programFrom("TOOL_CMD"); }
-
-bool underWine() { return program().find("wine") != std::string::npos; }
-
-// Windows output: paths joined with backslashes (written twice in JSON); CRLF line ends are gone
-// already.
-std::string normalised(const std::string& text) {
-  std::string out;
-  for (size_t k = 0; k < text.size(); ++k) {
-    if (text[k] == '\\' && k + 1 < text.size() && text[k + 1] == '\\') ++k;
-    out += text[k] == '\\' ? '/' : text[k];
-  }
-  return out;
-}
-
-// Runs the program in `folder` with `args`; `prefix` goes before the program (another user).
-Outcome run(const fs::path& folder, const std::string& args, const std::string& prefix = "") {
-  Outcome r = programrun::run(program(), folder, args, prefix);
-  r.out = normalised(r.out);
-  r.err = normalised(r.err);
-  return r;
-}
-
-json parsed(const Outcome& r) {
-  try {
-    return json::parse(r.out);
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "not JSON (" << e.what() << "): " << r.out;
-    return json::array();
-  }
-}
-
-// A whole image by the generator, its EXTINFO as long as the table's extended sizes.
-std::vector<uint8_t> wholeImage(const std::string& version, uint32_t seed,
-                                uint32_t size = 1 << 20) {
-  imagegen::Image image = imagegen::realistic(version, {0x3200, 0x8001, 0x1100, 0x6000}, size,
-                                              imagegen::MarkerForm::A, seed);
-  uint32_t extended = 0;
-  for (const imagegen::Entry& e : image.entries) extended += e.extInfoSize;
-  image.entries[2].fileSize = extended;
-  image.versions[0].offset = imagegen::fileOffsets(image.entries)[3];
-  return imagegen::build(image);
-}
+using namespace toolrun;
 
 // Hashes by the system's own tools, not by the program's code.
 std::string toolHash(const char* tool, const fs::path& file) {
@@ -201,7 +159,8 @@ TEST(ToolCommandLine, HelpVersionAndUsageErrors) {
 // Rows that cannot be written are a failure with its reason, whatever the command.
 TEST(ToolCommandLine, AnOutputThatCannotBeWrittenFails) {
   Collection c;
-  for (const char* args : {"dat", "scan --format json tree", "dupes -r tree"}) {
+  for (const char* args : {"dat", "scan --format json tree", "dupes -r tree", "verify -q -r tree",
+                           "--help", "verify --help", "--version", "scan --version"}) {
     const std::string command = "cd '" + c.dir.path.string() + "' && " + program() + " " + args +
                                 " >/dev/full 2>'" + (c.dir / "err").string() + "'";
     const int raw = std::system(command.c_str());
@@ -407,20 +366,27 @@ TEST(ToolVerify, EveryVerdictThroughAnExtraList) {
   const Outcome r =
       run(c.dir.path, "verify --known " + lists.csv + " tree tree/sub tree/sub/deeper");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "");
+  // Wine lists neither the pipe nor the link to a device.
+  const std::string special = underWine() ? "" : "NOT-AN-IMAGE tree/pipe.bin: not a regular file\n";
+  EXPECT_EQ(r.err, std::string("2 known, 3 altered, 2 unknown, 2 incomplete, ") +
+                       (underWine() ? "3" : "5") + " not images, 0 unreadable\n");
   const std::string alteredB = "ALTERED " + nameOfB() + " (record of ps2-0230e-20990202.bin)\n";
   const bool bFirst = inPathOrder({nameOfB(), "tree/noext"})[0] == nameOfB();
   EXPECT_EQ(r.out,
             "OK tree/a.bin ps2-0170a-20990101.bin\n"
+            "NOT-AN-IMAGE tree/big.bin: too large\n"
             "ALTERED tree/cut.bin (record of ps2-0230e-20990202.bin)\n"
             "INCOMPLETE tree/cut.bin entries\n" +
                 (bFirst ? alteredB : "") +
-                "ALTERED tree/noext (record of ps2-0230e-20990202.bin)\n"
+                "ALTERED tree/noext (record of ps2-0230e-20990202.bin)\n" + special +
+                "NOT-AN-IMAGE tree/readme.txt: no directory table or version record\n"
                 "UNKNOWN tree/record-only.bin\n"
                 "INCOMPLETE tree/record-only.bin table\n" +
                 (bFirst ? "" : alteredB) +
                 "OK tree/sub/a copy.Bin ps2-0170a-20990101.bin\n"
-                "UNKNOWN tree/sub/deeper/c.rom0\n");
+                "UNKNOWN tree/sub/deeper/c.rom0\n"
+                "NOT-AN-IMAGE tree/sub/noise.bin: no directory table or version record\n" +
+                (underWine() ? "" : "NOT-AN-IMAGE tree/zero.bin: not a regular file\n"));
   // Only known, whole images: success; through a DAT list the same.
   for (const std::string& list : {lists.csv, lists.dat}) {
     const Outcome ok =

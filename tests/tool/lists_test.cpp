@@ -19,6 +19,15 @@
 
 namespace {
 
+// Standard error less verify's closing tally ("N known, N altered, ..."), which these cases do not
+// look at.
+std::string withoutTally(const std::string& err) {
+  const size_t at = err.rfind(" known, ");
+  if (at == std::string::npos) return err;
+  const size_t start = err.rfind('\n', at);
+  return err.substr(0, start == std::string::npos ? 0 : start + 1);
+}
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 using programrun::Outcome;
@@ -168,7 +177,7 @@ TEST(ToolLists, ListsInTheFormsCollectorsKeep) {
     f.write("list.txt", c.list);
     const Outcome r = run(f.dir.path, "verify --no-builtin --known list.txt tree/a.bin");
     EXPECT_EQ(r.status, 0) << c.why << ": " << r.err;
-    EXPECT_EQ(r.err, "") << c.why;
+    EXPECT_EQ(withoutTally(r.err), "") << c.why;
     EXPECT_EQ(r.out, "OK tree/a.bin " + c.ok + "\n") << c.why;
   }
 }
@@ -240,7 +249,7 @@ TEST(ToolLists, BadRowsAreLeftOutAndFailWarningsOnlyWarn) {
     const Outcome r =
         run(f.dir.path, "verify --no-builtin --known first.csv --known second.csv tree/a.bin");
     EXPECT_EQ(r.status, c.status) << c.why;
-    EXPECT_EQ(r.err, c.err) << c.why;
+    EXPECT_EQ(withoutTally(r.err), c.err) << c.why;
     EXPECT_EQ(r.out, c.out) << c.why;
   }
 }
@@ -374,7 +383,7 @@ TEST(ToolDat, RowsWithoutANameAreGamesOfTheirOwn) {
                                                                                  << first.out;
   f.write("first.dat", first.out);
   const Outcome verify = run(f.dir.path, "verify --no-builtin --known first.dat tree/a.bin");
-  EXPECT_EQ(verify.err, "");
+  EXPECT_EQ(withoutTally(verify.err), "");
   EXPECT_EQ(verify.out, "OK tree/a.bin sha1 " + a.sha1 + "\n");
 }
 

@@ -16,6 +16,15 @@
 
 namespace {
 
+// Standard error less verify's closing tally ("N known, N altered, ..."), which these cases do not
+// look at.
+std::string withoutTally(const std::string& err) {
+  const size_t at = err.rfind(" known, ");
+  if (at == std::string::npos) return err;
+  const size_t start = err.rfind('\n', at);
+  return err.substr(0, start == std::string::npos ? 0 : start + 1);
+}
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 using programrun::Outcome;
@@ -142,7 +151,7 @@ TEST(ToolNear, VerifySaysWhatEachFileHolds) {
     SCOPED_TRACE(row.why);
     const Outcome r = run(c.dir.path, row.args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(withoutTally(r.err), "");
     EXPECT_EQ(r.out, row.out);
   }
   const Outcome whole = run(c.dir.path, "verify --known known.csv tree/whole.bin");

@@ -42,3 +42,14 @@ if(NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(tool.rename_e2e PROPERTIES ENVIRONMENT
                        "TOOL_CMD=$<TARGET_FILE:corvane-tool>" TIMEOUT 50)
 endif()
+
+# What the program answers, how it ends and how it writes names, by the same TOOL_CMD.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(tool_output ${CMAKE_CURRENT_LIST_DIR}/output_test.cpp)
+  target_include_directories(tool_output PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../support)
+  target_include_directories(tool_output SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/tool/headers)
+  target_link_libraries(tool_output PRIVATE imagegen_lib GTest::gtest_main)
+  add_test(NAME tool.output COMMAND tool_output)
+  set_tests_properties(tool.output PROPERTIES ENVIRONMENT "TOOL_CMD=$<TARGET_FILE:corvane-tool>"
+                       TIMEOUT 50)
+endif()
