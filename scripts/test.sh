@@ -48,10 +48,10 @@ if [ "$(id -u)" = 0 ]; then
 fi
 
 stage "corvane-tool.exe under Wine against the native end-to-end cases"
-TOOL_CMD="$top/scripts/wine-run.sh $top/build/win32/tool/corvane-tool.exe" build/native/tests/tool_e2e
-TOOL_CMD="$top/scripts/wine-run.sh $top/build/win32/tool/corvane-tool.exe" build/native/tests/tool_lists
-TOOL_CMD="$top/scripts/wine-run.sh $top/build/win32/tool/corvane-tool.exe" build/native/tests/tool_near
-TOOL_CMD="$top/scripts/wine-run.sh $top/build/win32/tool/corvane-tool.exe" build/native/tests/tool_rename_e2e
+for suite in e2e output lists near rename_e2e; do
+  TOOL_CMD="$top/scripts/wine-run.sh $top/build/win32/tool/corvane-tool.exe" \
+    timeout 600 "build/native/tests/tool_$suite"
+done
 
 stage "Windows zip, unpacked and run under Wine"
 cmake --build --preset win32 -j "$jobs" --target package
