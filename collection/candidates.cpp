@@ -10,6 +10,7 @@
 #include <set>
 #include <system_error>
 
+#include "collection/archives.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 
@@ -155,5 +156,6 @@ Walk findCandidates(const std::vector<std::string>& paths, bool recursive) {
     walker.walk.files.push_back(walker.candidateOf(walker.names[k], walker.sizes[k]));
   std::sort(walker.walk.files.begin(), walker.walk.files.end(),
             [](const Candidate& a, const Candidate& b) { return pathOrder(a.path, b.path); });
+  openArchives(walker.walk);
   return std::move(walker.walk);
 }

@@ -18,6 +18,7 @@ std::vector<RenameStep> planRenames(const std::vector<CollectionImage>& images) 
   for (const CollectionImage& image : images) {
     const KnownDump* dump = image.knownDump();
     if (!dump || dump->name.empty() || image.file->viaLink) continue;
+    if (image.file->entry) continue;  // an archive and its members are never renamed
     const fs::path old(image.file->path);
     if (old.filename().string() == dump->name) continue;
     RenameStep& step = plan.emplace_back();

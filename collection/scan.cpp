@@ -7,7 +7,11 @@
 #include <mutex>
 #include <thread>
 
+#include "collection/archives.h"
+
 Classified classify(const ImageScan& scan) {
+  if (scan.memberStatus != ZipStatus::Ok)
+    return {FileClass::Unreadable, SkipReason::NotRegularFile, 0, scan.memberStatus};
   switch (scan.outcome) {
     case ScanOutcome::Scanned:
       return {FileClass::Image, SkipReason::NotRegularFile, 0};
@@ -56,7 +60,7 @@ std::vector<ImageScan> scanCandidates(const std::vector<Candidate>& files,
   for (size_t w = 0; w < workers; ++w)
     threads.emplace_back([&] {
       for (size_t k; (k = next.fetch_add(1)) < files.size();) {
-        scans[k] = scanImageFile(files[k].path, MAX_COLLECTION_FILE_SIZE, false, hashes[k]);
+        scans[k] = scanCandidate(files[k], hashes[k]);
         bytesDone += scans[k].facts.size;
         ++filesDone;
       }
@@ -85,7 +89,10 @@ CollectionScan scanCollection(const Walk& walk, const KnownTable& table, HashNee
   CollectionScan found;
   for (size_t k = 0; k < scans.size(); ++k) {
     const Classified c = classify(scans[k]);
-    if (c.kind == FileClass::Unreadable) found.unreadable.push_back({walk.files[k].path, c.error});
+    if (c.kind == FileClass::Unreadable && c.member != ZipStatus::Ok)
+      found.unreadableMembers.push_back({walk.files[k].path, c.member});
+    else if (c.kind == FileClass::Unreadable)
+      found.unreadable.push_back({walk.files[k].path, c.error});
     if (c.kind != FileClass::Image) continue;
     CollectionImage image{&walk.files[k], std::move(scans[k].facts), {}};
     if (need != HashNeed::None) image.verdict = judge(image.facts, table);

@@ -1,15 +1,16 @@
 // report: the whole collection as one self-contained HTML page, or its values as one JSON
 // document, written to the file named by -o ("-": standard output).
+#include "collection/report.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "collection/duplicates.h"
-#include "collection/report.h"
 #include "corvane_version.h"
 #include "platform/files.h"
 #include "tool/commands.h"
@@ -65,11 +66,15 @@ int reportCommand(const ToolOptions& options) {
     problems.push_back({e.path, ProblemReason::Unreachable, std::strerror(e.error)});
     failed = true;
   }
+  for (const ArchiveFault& f : walk.archiveFaults)
+    problems.push_back({f.path, ProblemReason::CannotOpen,
+                        f.error ? std::strerror(f.error) : texts::archiveFaultText(f.outcome)});
+  reportArchiveFaults(walk, failed);
   for (const Skipped& s : walk.skipped)
-    problems.push_back({s.path,
-                        s.reason == SkipReason::TooLarge ? ProblemReason::TooLarge
-                                                         : ProblemReason::Unreachable,
-                        ""});
+    problems.push_back(
+        {s.path,
+         s.reason == SkipReason::TooLarge ? ProblemReason::TooLarge : ProblemReason::Unreachable,
+         ""});
   // The page is never written over a file it reports on.
   const bool toFile = options.output != "-";
   std::error_code error;
@@ -99,12 +104,13 @@ int reportCommand(const ToolOptions& options) {
       images.push_back(std::move(image));
       continue;
     }
+    const char* why =
+        c.member != ZipStatus::Ok ? texts::memberFaultText(c.member) : std::strerror(c.error);
     if (c.kind == FileClass::Unreadable) {
-      reportFailure(path, std::strerror(c.error));
+      reportFailure(path, why);
       failed = true;
     }
-    problems.push_back(
-        {path, problemOf(c), c.kind == FileClass::Unreadable ? std::strerror(c.error) : ""});
+    problems.push_back({path, problemOf(c), c.kind == FileClass::Unreadable ? why : ""});
   }
   // Groups of byte-identical images, by the one finder; their members' rows in the page.
   std::vector<std::vector<size_t>> groups;
@@ -115,11 +121,10 @@ int reportCommand(const ToolOptions& options) {
     if (members.size() > 1) groups.push_back(std::move(members));
   }
   std::vector<ListError> listErrors;
-  const Report report = makeReport(std::move(images), groups, std::move(problems),
-                                   std::move(listErrors), loaded, options.known,
-                                   options.time.empty() ? utcNow() : options.time, CORVANE_VERSION);
-  const std::string text =
-      options.format == Format::Json ? reportJson(report) : reportHtml(report);
+  const Report report =
+      makeReport(std::move(images), groups, std::move(problems), std::move(listErrors), loaded,
+                 options.known, options.time.empty() ? utcNow() : options.time, CORVANE_VERSION);
+  const std::string text = options.format == Format::Json ? reportJson(report) : reportHtml(report);
   if (!toFile) {
     std::fwrite(text.data(), 1, text.size(), stdout);  // checked with the rest of the output
     return exitStatus(failed);

@@ -65,6 +65,19 @@ void reportErrors(const std::vector<PathError>& errors) {
   for (const PathError& e : errors) reportFailure(e.path, std::strerror(e.error));
 }
 
+void reportArchiveFaults(const Walk& walk, bool& failed) {
+  for (const ArchiveFault& f : walk.archiveFaults)
+    reportFailure(f.path,
+                  f.error != 0 ? std::strerror(f.error) : texts::archiveFaultText(f.outcome));
+  if (!walk.archiveFaults.empty()) failed = true;
+}
+
+void reportMemberFaults(const CollectionScan& found, bool& failed) {
+  for (const MemberFault& f : found.unreadableMembers)
+    reportFailure(f.path, texts::memberFaultText(f.status));
+  if (!found.unreadableMembers.empty()) failed = true;
+}
+
 KnownTable loadTable(const std::vector<std::string>& lists, bool& failed) {
   std::vector<ListError> errors;
   KnownTable table = loadKnownTable(lists, errors);
@@ -77,6 +90,7 @@ KnownTable loadTable(const std::vector<std::string>& lists, bool& failed) {
 CollectionScan scanPaths(const Walk& walk, const KnownTable& table, HashNeed need, bool& failed) {
   reportErrors(walk.errors);
   if (!walk.errors.empty()) failed = true;
+  reportArchiveFaults(walk, failed);
   bool shown = false;
   ScanProgress progress;
   if (platform::stderrIsTerminal())
@@ -89,6 +103,7 @@ CollectionScan scanPaths(const Walk& walk, const KnownTable& table, HashNeed nee
   if (shown) std::fprintf(stderr, texts::progressBlank, "");
   reportErrors(found.unreadable);
   if (!found.unreadable.empty()) failed = true;
+  reportMemberFaults(found, failed);
   return found;
 }
 
