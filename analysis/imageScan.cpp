@@ -170,7 +170,10 @@ ImageScan scanImageStream(const PieceFeed& feed, uint64_t maxSize, bool besideMd
   ImageScan scan;
   Search search;
   platform::HashStream hashes;
-  bool first = true, tooLarge = false;
+  // Whether to hash is decided by the first SCAN_PIECE_SIZE bytes; a feed that gives smaller
+  // pieces (an inflated member) has them held until then, so it is not fed twice for that.
+  bool deciding = true, tooLarge = false;
+  std::vector<uint8_t> held;
   const bool fed = feed([&](const uint8_t* data, size_t size) {
     if (size == 0) return true;
     if (search.consumed + size > maxSize) {  // a file that grew since it was measured
@@ -179,9 +182,20 @@ ImageScan scanImageStream(const PieceFeed& feed, uint64_t maxSize, bool besideMd
       return false;
     }
     searchPiece(search, data, size);
-    if (first && foundAny(search)) hashes = platform::startHashes(which, besideMd5);
+    if (deciding) {
+      if (foundAny(search)) {
+        hashes = platform::startHashes(which, besideMd5);
+        if (hashes) platform::addHashes(*hashes, held.data(), held.size());
+        deciding = false;
+      } else if (search.consumed < SCAN_PIECE_SIZE) {
+        held.insert(held.end(), data, data + size);
+        return true;
+      } else {
+        deciding = false;
+      }
+      held = {};
+    }
     if (hashes) platform::addHashes(*hashes, data, size);
-    first = false;
     return true;
   });
   if (tooLarge) {
@@ -196,6 +210,10 @@ ImageScan scanImageStream(const PieceFeed& feed, uint64_t maxSize, bool besideMd
   if (!isImage(scan.facts)) {
     scan.outcome = ScanOutcome::NotImage;
     return scan;
+  }
+  if (!hashes && deciding) {  // all of it held: a table cut by the end of a short stream
+    hashes = platform::startHashes(which, besideMd5);
+    if (hashes) platform::addHashes(*hashes, held.data(), held.size());
   }
   if (!hashes) {
     // Table and marker lie past the first piece: fed once more, for the hashes only.

@@ -1,16 +1,15 @@
 // report: the whole collection as one self-contained HTML page, or its values as one JSON
 // document, written to the file named by -o ("-": standard output).
-#include "collection/report.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
+#include <filesystem>
 #include <system_error>
 
 #include "collection/duplicates.h"
+#include "collection/report.h"
 #include "corvane_version.h"
 #include "platform/files.h"
 #include "tool/commands.h"
@@ -71,10 +70,10 @@ int reportCommand(const ToolOptions& options) {
                         f.error ? std::strerror(f.error) : texts::archiveFaultText(f.outcome)});
   reportArchiveFaults(walk, failed);
   for (const Skipped& s : walk.skipped)
-    problems.push_back(
-        {s.path,
-         s.reason == SkipReason::TooLarge ? ProblemReason::TooLarge : ProblemReason::Unreachable,
-         ""});
+    problems.push_back({s.path,
+                        s.reason == SkipReason::TooLarge ? ProblemReason::TooLarge
+                                                         : ProblemReason::Unreachable,
+                        ""});
   // The page is never written over a file it reports on.
   const bool toFile = options.output != "-";
   std::error_code error;
@@ -121,10 +120,11 @@ int reportCommand(const ToolOptions& options) {
     if (members.size() > 1) groups.push_back(std::move(members));
   }
   std::vector<ListError> listErrors;
-  const Report report =
-      makeReport(std::move(images), groups, std::move(problems), std::move(listErrors), loaded,
-                 options.known, options.time.empty() ? utcNow() : options.time, CORVANE_VERSION);
-  const std::string text = options.format == Format::Json ? reportJson(report) : reportHtml(report);
+  const Report report = makeReport(std::move(images), groups, std::move(problems),
+                                   std::move(listErrors), loaded, options.known,
+                                   options.time.empty() ? utcNow() : options.time, CORVANE_VERSION);
+  const std::string text =
+      options.format == Format::Json ? reportJson(report) : reportHtml(report);
   if (!toFile) {
     std::fwrite(text.data(), 1, text.size(), stdout);  // checked with the rest of the output
     return exitStatus(failed);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/knownDumps.h"
+#include "analysis/zipArchive.h"
 #include "collection/renamePlan.h"
 
 namespace texts {
