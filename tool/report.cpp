@@ -79,7 +79,7 @@ int reportCommand(const ToolOptions& options) {
   std::error_code error;
   if (toFile)
     for (const Candidate& c : walk.files)
-      if (fs::equivalent(c.path, options.output, error)) {
+      if (fs::equivalent(c.entry ? c.archive : c.path, options.output, error)) {
         reportFailure(options.output, texts::reportOverInput);
         return statusTrouble;
       }
