@@ -117,6 +117,13 @@ void openArchives(Walk& walk) {
 ImageScan scanCandidate(const Candidate& file, platform::HashSet which) {
   if (!file.entry) return scanImageFile(file.path, MAX_COLLECTION_FILE_SIZE, false, which);
   ImageScan scan;
+  // An archive inside an archive is not looked into, and, like any archive, is no image (a
+  // stored one holds a dump's bytes).
+  if (hasArchiveName(file.entry->name)) {
+    scan.outcome = ScanOutcome::NotImage;
+    scan.facts.size = file.entry->size;
+    return scan;
+  }
   errno = 0;
   const File handle(platform::openRegularFile(file.archive));
   bool ok = false;

@@ -25,5 +25,6 @@ void openArchives(Walk& walk);
 
 // A candidate's scan: a file's by scanImageFile, a member's by streaming it from its archive
 // through scanImageStream. A member that cannot be read whole is CannotOpen with error 0 and
-// memberStatus saying why (a member the directory marked is never read).
+// memberStatus saying why (a member the directory marked is never read). A member that is an
+// archive by its name is NotImage, never read.
 ImageScan scanCandidate(const Candidate& file, platform::HashSet which);

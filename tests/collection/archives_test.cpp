@@ -189,15 +189,22 @@ TEST(Archives, WhatIsLookedIntoAndWhatIsNot) {
   std::vector<uint8_t> broken = zip;
   broken[broken.size() - 22 + 16] ^= 0x01;  // the directory's offset points elsewhere
   testfiles::writeBytes(dir / "broken.zip", broken);
+  zipgen::Member inner;
+  inner.name = "inner.zip";
+  inner.data = zip;
+  inner.method = 0;
+  testfiles::writeBytes(dir / "outer.zip", zipgen::build(zipOf({inner})));
   const Walk walk = findCandidates({dir.str()}, false);
-  // A file named .zip that is no zip is a file like any other.
-  EXPECT_EQ(relativePaths(walk, dir), std::vector<std::string>{"notes.zip"});
+  // A file named .zip that is no zip is a file like any other; a zip in a zip is not opened.
+  EXPECT_EQ(relativePaths(walk, dir),
+            (std::vector<std::string>{"notes.zip", "outer.zip#inner.zip"}));
   std::map<std::string, ZipOutcome> faults;
   for (const ArchiveFault& f : walk.archiveFaults) faults[relative(f.path, dir)] = f.outcome;
   EXPECT_EQ(faults, (std::map<std::string, ZipOutcome>{{"broken.zip", ZipOutcome::Damaged},
                                                        {"cut.zip", ZipOutcome::NotZip}}));
   const CollectionScan found = scanCollection(walk, {}, HashNeed::All);
-  EXPECT_TRUE(found.images.empty()) << "a stored zip of an image, cut or not, is no image";
+  EXPECT_TRUE(found.images.empty())
+      << "a stored zip of an image, cut, broken or inside another zip, is no image";
 }
 
 TEST(Archives, MembersShareTheArchivesOutputBudget) {
