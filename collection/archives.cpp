@@ -104,6 +104,11 @@ void openArchives(Walk& walk) {
         for (Candidate& member : listing.members) files.push_back(std::move(member));
         continue;
       }
+      // The walk let it past the size limit for its name alone.
+      if (walk.files[k].size > MAX_COLLECTION_FILE_SIZE) {
+        walk.skipped.push_back({walk.files[k].path, SkipReason::TooLarge, walk.files[k].size});
+        continue;
+      }
     }
     files.push_back(std::move(walk.files[k]));
   }

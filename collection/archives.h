@@ -17,10 +17,11 @@ constexpr char MEMBER_SEPARATOR = '#';
 bool hasArchiveName(const std::string& path);
 
 // Replaces each candidate that is a zip archive with its members (the folders listed in it left
-// out), keeping pathOrder; an archive whose directory cannot be read stands for nothing and goes
-// to walk.archiveFaults. An archive's members may produce at most ZipLimits::maxTotalOutput
-// bytes together: the members whose declared sizes, added up in directory order, pass it are
-// marked Bomb. Archives are listed on all cores.
+// out), keeping pathOrder. The walk's size limit is not an archive's: a file named ".zip" is
+// past it skipped as TooLarge only when it is no zip. An archive whose directory cannot be read
+// stands for nothing and goes to walk.archiveFaults. An archive's members may produce at most
+// ZipLimits::maxTotalOutput bytes together: the members whose declared sizes, added up in directory
+// order, pass it are marked Bomb. Archives are listed on all cores.
 void openArchives(Walk& walk);
 
 // A candidate's scan: a file's by scanImageFile, a member's by streaming it from its archive

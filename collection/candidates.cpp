@@ -78,7 +78,7 @@ struct Walker {
       fail(path, error);
       return;
     }
-    if (size > MAX_COLLECTION_FILE_SIZE) {
+    if (size > MAX_COLLECTION_FILE_SIZE && !hasArchiveName(key)) {  // members have their limit
       walk.skipped.push_back({key, SkipReason::TooLarge, size});
       return;
     }

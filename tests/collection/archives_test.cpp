@@ -207,6 +207,27 @@ TEST(Archives, WhatIsLookedIntoAndWhatIsNot) {
       << "a stored zip of an image, cut, broken or inside another zip, is no image";
 }
 
+TEST(Archives, AnArchiveMayBeLargerThanAnyImage) {
+  TempDir dir("zips");
+  Member filler;
+  filler.name = "filler.bin";
+  filler.data.assign((32u << 20) - 1000, 0);
+  filler.method = 0;
+  testfiles::writeBytes(dir / "big.zip", zipgen::build(zipOf({imageMember("x.bin"), filler})));
+  ASSERT_GT(fs::file_size(dir / "big.zip"), MAX_COLLECTION_FILE_SIZE);
+  testfiles::writeText(dir / "fake.zip", "no zip");
+  fs::resize_file(dir / "fake.zip", MAX_COLLECTION_FILE_SIZE + 1);
+  const Walk walk = findCandidates({dir.str()}, false);
+  EXPECT_EQ(relativePaths(walk, dir),
+            (std::vector<std::string>{"big.zip#filler.bin", "big.zip#x.bin"}));
+  ASSERT_EQ(walk.skipped.size(), 1u) << "a file of that name that is no zip keeps the limit";
+  EXPECT_EQ(relative(walk.skipped[0].path, dir), "fake.zip");
+  EXPECT_EQ(walk.skipped[0].reason, SkipReason::TooLarge);
+  const CollectionScan found = scanCollection(walk, {}, HashNeed::None);
+  ASSERT_EQ(found.images.size(), 1u);
+  EXPECT_EQ(relative(found.images[0].file->path, dir), "big.zip#x.bin");
+}
+
 TEST(Archives, MembersShareTheArchivesOutputBudget) {
   // Each declares 32 MiB over 180,000 stored bytes (within the ratio limit): 32 of them use up
   // the 1 GiB an archive may produce, so the 33rd is a bomb whatever order they are read in.
