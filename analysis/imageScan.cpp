@@ -166,6 +166,76 @@ ImageFacts scanImageBytes(const uint8_t* data, size_t size, size_t pieceSize) {
   return facts;
 }
 
+ImageScan scanImageStream(const PieceFeed& feed, uint64_t maxSize, bool besideMd5,
+                          platform::HashSet which) {
+  ImageScan scan;
+  Search search;
+  platform::HashStream hashes;
+  // Whether to hash is decided by the first SCAN_PIECE_SIZE bytes; a feed that gives smaller
+  // pieces (an inflated member) has them held until then, so it is not fed twice for that.
+  bool deciding = true, tooLarge = false;
+  std::vector<uint8_t> held;
+  const bool fed = feed([&](const uint8_t* data, size_t size) {
+    if (size == 0) return true;
+    if (search.consumed + size > maxSize) {  // a file that grew since it was measured
+      tooLarge = true;
+      scan.facts.size = search.consumed + size;
+      return false;
+    }
+    searchPiece(search, data, size);
+    if (deciding) {
+      if (foundAny(search)) {
+        hashes = platform::startHashes(which, besideMd5);
+        if (hashes) platform::addHashes(*hashes, held.data(), held.size());
+        deciding = false;
+      } else if (search.consumed < SCAN_PIECE_SIZE) {
+        held.insert(held.end(), data, data + size);
+        return true;
+      } else {
+        deciding = false;
+      }
+      held = {};
+    }
+    if (hashes) platform::addHashes(*hashes, data, size);
+    return true;
+  });
+  if (tooLarge) {
+    scan.outcome = ScanOutcome::TooLarge;
+    return scan;
+  }
+  if (!fed) {
+    scan.error = EIO;
+    return scan;
+  }
+  finishSearch(search, scan.facts);
+  if (!isImage(scan.facts)) {
+    scan.outcome = ScanOutcome::NotImage;
+    return scan;
+  }
+  if (!hashes && deciding) {  // all of it held: a table cut by the end of a short stream
+    hashes = platform::startHashes(which, besideMd5);
+    if (hashes) platform::addHashes(*hashes, held.data(), held.size());
+  }
+  if (!hashes) {
+    // Table and marker lie past the first piece: fed once more, for the hashes only.
+    hashes = platform::startHashes(which, besideMd5);
+    uint64_t again = 0;
+    const bool refed = hashes && feed([&](const uint8_t* data, size_t size) {
+                         again += size;
+                         if (again > scan.facts.size) return false;
+                         platform::addHashes(*hashes, data, size);
+                         return true;
+                       });
+    if (!refed || again != scan.facts.size) {  // changed between the two passes
+      scan.error = EIO;
+      return scan;
+    }
+  }
+  scan.facts.hashes = platform::finishHashes(*hashes);
+  scan.outcome = ScanOutcome::Scanned;
+  return scan;
+}
+
 ImageScan scanImageFile(const std::string& path, uint64_t maxSize, bool besideMd5,
                         platform::HashSet which) {
   ImageScan scan;
@@ -189,53 +259,25 @@ ImageScan scanImageFile(const std::string& path, uint64_t maxSize, bool besideMd
     return scan;
   }
   const std::unique_ptr<uint8_t[]> piece(new uint8_t[SCAN_PIECE_SIZE]);
-  Search search;
-  platform::HashStream hashes;
-  bool first = true;
-  for (;;) {
-    const size_t got = std::fread(piece.get(), 1, SCAN_PIECE_SIZE, file.get());
-    if (got > 0) {
-      if (search.consumed + got > maxSize) {  // grew since it was measured
-        scan.outcome = ScanOutcome::TooLarge;
-        scan.facts.size = search.consumed + got;
-        return scan;
-      }
-      searchPiece(search, piece.get(), got);
-      if (first && foundAny(search)) hashes = platform::startHashes(which, besideMd5);
-      if (hashes) platform::addHashes(*hashes, piece.get(), got);
-      first = false;
+  bool started = false;
+  int readError = 0;
+  const PieceFeed feed = [&](const ScanSink& sink) {
+    errno = 0;
+    if (started && fseeko(file.get(), 0, SEEK_SET) != 0) {
+      readError = errno;
+      return false;
     }
-    if (got < SCAN_PIECE_SIZE) break;
-  }
-  if (std::ferror(file.get())) {
-    scan.error = errno ? errno : EIO;
-    return scan;
-  }
-  finishSearch(search, scan.facts);
-  if (!isImage(scan.facts)) {
-    scan.outcome = ScanOutcome::NotImage;
-    return scan;
-  }
-  if (!hashes) {
-    // Table and marker lie past the first piece: read once more, for the hashes only.
-    hashes = platform::startHashes(which, besideMd5);
-    if (!hashes || fseeko(file.get(), 0, SEEK_SET) != 0) {
-      scan.error = errno ? errno : EIO;
-      return scan;
-    }
-    uint64_t again = 0;
+    started = true;
     for (;;) {
       const size_t got = std::fread(piece.get(), 1, SCAN_PIECE_SIZE, file.get());
-      platform::addHashes(*hashes, piece.get(), got);
-      again += got;
+      if (got > 0 && !sink(piece.get(), got)) return true;
       if (got < SCAN_PIECE_SIZE) break;
     }
-    if (std::ferror(file.get()) || again != scan.facts.size) {  // changed between the reads
-      scan.error = errno ? errno : EIO;
-      return scan;
-    }
-  }
-  scan.facts.hashes = platform::finishHashes(*hashes);
-  scan.outcome = ScanOutcome::Scanned;
+    if (!std::ferror(file.get())) return true;
+    readError = errno;
+    return false;
+  };
+  scan = scanImageStream(feed, maxSize, besideMd5, which);
+  if (scan.outcome == ScanOutcome::CannotOpen && readError != 0) scan.error = readError;
   return scan;
 }

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/markerSearch.h"
+#include "analysis/zipArchive.h"
 #include "platform/hashes.h"
 
 // The points of the structure check, in the order they are checked.
@@ -65,6 +67,8 @@ struct ImageScan {
   ScanOutcome outcome = ScanOutcome::CannotOpen;
   int error = 0;  // errno-style reason for CannotOpen; 0 when the path is not a regular file
   ImageFacts facts;
+  // A member of an archive that could not be read whole (outcome CannotOpen, error 0): why.
+  ZipStatus memberStatus = ZipStatus::Ok;
 };
 
 // Bytes read at a time: the scan holds one piece and about 3 KiB of table.
@@ -78,6 +82,18 @@ constexpr size_t SCAN_PIECE_SIZE = 256 * 1024;
 // hashes the caller needs.
 ImageScan scanImageFile(const std::string& path, uint64_t maxSize, bool besideMd5 = false,
                         platform::HashSet which = {});
+
+// Receives a stream's bytes in order, piece by piece; false asks the feed to stop.
+using ScanSink = std::function<bool(const uint8_t* data, size_t size)>;
+// Gives a stream's bytes to `sink`, from its first byte on, each time it is called; false when
+// they could not all be given (the feed keeps its own reason). A sink that stops it is no fault.
+using PieceFeed = std::function<bool(const ScanSink& sink)>;
+
+// The same scan over a stream of any source (a file, a member of an archive): one pass, the
+// hashes started by the first piece, the feed called a second time only to hash an image whose
+// table and marker both lie past the first piece. When the feed fails: CannotOpen with EIO.
+ImageScan scanImageStream(const PieceFeed& feed, uint64_t maxSize, bool besideMd5 = false,
+                          platform::HashSet which = {});
 
 // The same look at bytes in memory, fed in pieces of `pieceSize` (at least 1): hashes always.
 ImageFacts scanImageBytes(const uint8_t* data, size_t size, size_t pieceSize = SCAN_PIECE_SIZE);

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/fileSystem.h"
+#include "collection/archives.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 
@@ -106,7 +107,7 @@ struct Walker {
       fail(path, error ? error : std::make_error_code(std::errc::io_error));
       return;
     }
-    if (stamp->size > MAX_COLLECTION_FILE_SIZE) {
+    if (stamp->size > MAX_COLLECTION_FILE_SIZE && !hasArchiveName(key)) {  // members: their own limit
       walk.skipped.push_back({key, SkipReason::TooLarge, stamp->size});
       return;
     }
@@ -198,5 +199,6 @@ Walk findCandidates(const std::vector<std::string>& paths, const WalkOptions& op
     walker.walk.files.push_back(walker.candidateOf(walker.names[k], walker.stamps[k]));
   std::sort(walker.walk.files.begin(), walker.walk.files.end(),
             [](const Candidate& a, const Candidate& b) { return pathOrder(a.path, b.path); });
+  openArchives(walker.walk);
   return std::move(walker.walk);
 }

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/zipArchive.h"
 #include "platform/files.h"
 
 // Largest file a collection reads; larger files are never opened.
@@ -30,6 +32,13 @@ struct Candidate {
   std::vector<std::string> symlinks;
   // As the walk found it: a rename checks that the name still holds this very file.
   platform::FileStamp stamp;
+
+  // A member of a zip archive (collection/archives.h), its `path` "<archive>#<member name>":
+  // the archive's path, the member's index in its directory and its entry there, as read when
+  // the archive was listed. No entry: a file of its own.
+  std::string archive = {};
+  size_t member = 0;
+  std::shared_ptr<const ZipMember> entry = nullptr;
 };
 
 enum class SkipReason {
@@ -54,10 +63,19 @@ struct PathError {
 // The order of rows: by path, folder by folder (on Windows either separator parts them).
 bool pathOrder(const std::string& a, const std::string& b);
 
+// A zip archive whose members could not be listed: the outcome of reading its directory, or
+// (with ReadError) the errno-style reason it could not be opened.
+struct ArchiveFault {
+  std::string path;
+  ZipOutcome outcome = ZipOutcome::ReadError;
+  int error = 0;
+};
+
 struct Walk {
   std::vector<Candidate> files;  // in pathOrder, each file once
   std::vector<Skipped> skipped;  // in the order met
   std::vector<PathError> errors;
+  std::vector<ArchiveFault> archiveFaults;  // in pathOrder
 };
 
 struct WalkOptions {

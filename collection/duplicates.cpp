@@ -9,7 +9,8 @@ DuplicateImages findDuplicateImages(const std::vector<Candidate>& files) {
   std::vector<SizedFile> own;
   std::vector<size_t> indexOf;  // into files
   for (size_t k = 0; k < files.size(); ++k) {
-    if (files[k].viaLink) continue;
+    // A member of an archive is not a file of its own: archives are not looked into for copies.
+    if (files[k].viaLink || files[k].entry) continue;
     own.push_back({files[k].path, files[k].size});
     indexOf.push_back(k);
   }

@@ -73,6 +73,7 @@ RenamePlan planRenames(const std::vector<CollectionImage>& images,
   for (const CollectionImage& image : images) {
     const KnownDump* dump = image.knownDump();
     if (!dump || dump->name.empty() || image.file->viaLink) continue;
+    if (image.file->entry) continue;  // an archive and its members are never renamed
     const fs::path old(image.file->path);
     const std::string name = fileNamePart(dump->name);
     if (old.filename().string() == name) continue;

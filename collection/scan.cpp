@@ -10,8 +10,11 @@
 #include <thread>
 
 #include "platform/terminal.h"
+#include "collection/archives.h"
 
 Classified classify(const ImageScan& scan) {
+  if (scan.memberStatus != ZipStatus::Ok)
+    return {FileClass::Unreadable, SkipReason::NotRegularFile, 0, scan.memberStatus};
   switch (scan.outcome) {
     case ScanOutcome::Scanned:
       return {FileClass::Image, SkipReason::NotRegularFile, 0};
@@ -107,7 +110,7 @@ std::vector<ImageScan> scanCandidates(const std::vector<Candidate>& files,
       for (size_t k; (k = next.fetch_add(1)) < files.size();) {
         scans[k] = files[k].path == STANDARD_INPUT_PATH
                        ? scanStandardInput()
-                       : scanImageFile(files[k].path, MAX_COLLECTION_FILE_SIZE, false, hashes[k]);
+                       : scanCandidate(files[k], hashes[k]);
         bytesDone += scans[k].facts.size;
         ++filesDone;
       }
@@ -148,7 +151,10 @@ CollectionScan scanCollection(const Walk& walk, const KnownTable& table, HashNee
   for (size_t k = 0; k < scans.size(); ++k) {
     const Classified c = classify(scans[k]);
     const std::string& path = walk.files[k].path;
-    if (c.kind == FileClass::Unreadable) found.unreadable.push_back({path, c.error});
+    if (c.kind == FileClass::Unreadable && c.member != ZipStatus::Ok)
+      found.unreadableMembers.push_back({path, c.member});
+    else if (c.kind == FileClass::Unreadable)
+      found.unreadable.push_back({path, c.error});
     if (c.kind == FileClass::Skipped) found.notImages.push_back({path, skippedFor(c.skip)});
     if (c.kind == FileClass::NotImage)
       found.notImages.push_back({path, scans[k].facts.size == 0 ? NotImageReason::Empty

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "analysis/imageScan.h"
@@ -22,6 +23,8 @@ struct Classified {
   FileClass kind = FileClass::Unreadable;
   SkipReason skip = SkipReason::NotRegularFile;  // for Skipped
   int error = 0;                                 // errno-style, for Unreadable
+  // For Unreadable: a member of an archive that could not be read whole, and why (error 0).
+  ZipStatus member = ZipStatus::Ok;
 };
 
 // The class of a scan's outcome. A path that is no regular file when opened (swapped since the
@@ -63,6 +66,12 @@ struct CollectionImage {
   const KnownDump* knownDump() const;
 };
 
+// A member of an archive that could not be read whole.
+struct MemberFault {
+  std::string path;
+  ZipStatus status = ZipStatus::ReadError;
+};
+
 // Why a file looked at is no image.
 enum class NotImageReason {
   NoTableOrRecord,  // read through: neither a directory table nor a version record
@@ -79,6 +88,7 @@ struct NotAnImage {
 struct CollectionScan {
   std::vector<CollectionImage> images;  // in the walk's order
   std::vector<PathError> unreadable;    // in the walk's order
+  std::vector<MemberFault> unreadableMembers;  // in the walk's order
   // The walk's skipped files and the files read through, in pathOrder.
   std::vector<NotAnImage> notImages;
 };

@@ -66,6 +66,10 @@ int reportCommand(const ToolOptions& options) {
     problems.push_back({e.path, ProblemReason::Unreachable, std::strerror(e.error)});
     failed = true;
   }
+  for (const ArchiveFault& f : walk.archiveFaults)
+    problems.push_back({f.path, ProblemReason::CannotOpen,
+                        f.error ? std::strerror(f.error) : texts::archiveFaultText(f.outcome)});
+  reportArchiveFaults(walk, failed);
   for (const Skipped& s : walk.skipped)
     problems.push_back({s.path,
                         s.reason == SkipReason::TooLarge ? ProblemReason::TooLarge
@@ -76,7 +80,7 @@ int reportCommand(const ToolOptions& options) {
   std::error_code error;
   if (toFile)
     for (const Candidate& c : walk.files)
-      if (fs::equivalent(c.path, options.output, error)) {
+      if (fs::equivalent(c.entry ? c.archive : c.path, options.output, error)) {
         reportFailure(options.output, texts::reportOverInput);
         return statusTrouble;
       }
@@ -100,12 +104,13 @@ int reportCommand(const ToolOptions& options) {
       images.push_back(std::move(image));
       continue;
     }
+    const char* why =
+        c.member != ZipStatus::Ok ? texts::memberFaultText(c.member) : std::strerror(c.error);
     if (c.kind == FileClass::Unreadable) {
-      reportFailure(path, std::strerror(c.error));
+      reportFailure(path, why);
       failed = true;
     }
-    problems.push_back(
-        {path, problemOf(c), c.kind == FileClass::Unreadable ? std::strerror(c.error) : ""});
+    problems.push_back({path, problemOf(c), c.kind == FileClass::Unreadable ? why : ""});
   }
   // Groups of byte-identical images, by the one finder; their members' rows in the page.
   std::vector<std::vector<size_t>> groups;

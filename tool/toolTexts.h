@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/knownDumps.h"
+#include "analysis/zipArchive.h"
 #include "collection/renamePlan.h"
 #include "collection/scan.h"
 
@@ -163,5 +164,50 @@ constexpr const char* reportOverInput = "is one of the files reported on; not wr
 constexpr const char* reportOverOther = "exists and is no report of corvane-tool; not written";
 constexpr const char* reportMark = "<metaname=\"generator\"content=\"corvane-tool\">";
 constexpr const char* reportJsonMark = "\"program\":\"corvane-tool\"";
+
+// zip archives: why an archive's members, or one member, could not be read.
+inline const char* archiveFaultText(ZipOutcome outcome) {
+  switch (outcome) {
+    case ZipOutcome::NotZip:
+      return "damaged zip archive: no central directory, its members not read";
+    case ZipOutcome::Damaged:
+      return "damaged zip archive: its central directory is broken, its members not read";
+    case ZipOutcome::DirectoryTooLarge:
+      return "zip archive with a central directory over 16 MiB, its members not read";
+    case ZipOutcome::ReadError:
+    case ZipOutcome::Read:
+      break;
+  }
+  return "zip archive that could not be read";
+}
+inline const char* memberFaultText(ZipStatus status) {
+  switch (status) {
+    case ZipStatus::Encrypted:
+      return "encrypted member, not read";
+    case ZipStatus::UnsupportedMethod:
+      return "member compressed by a method other than stored or deflated, not read";
+    case ZipStatus::TooLarge:
+      return "member larger than 32 MiB, not read";
+    case ZipStatus::Bomb:
+      return "member expands past the limits of the zip reader (a zip bomb), not read";
+    case ZipStatus::LocalHeaderMismatch:
+      return "damaged member: its local header disagrees with the central directory";
+    case ZipStatus::Overlap:
+      return "damaged member: its data overlap another member or the central directory";
+    case ZipStatus::BeyondEnd:
+      return "damaged member: its data reach past the end of the archive";
+    case ZipStatus::BadData:
+      return "damaged member: its compressed data are broken";
+    case ZipStatus::SizeMismatch:
+      return "damaged member: its size is not the one the directory gives";
+    case ZipStatus::CrcMismatch:
+      return "damaged member: its CRC-32 is not the one the directory gives";
+    case ZipStatus::ReadError:
+    case ZipStatus::Stopped:
+    case ZipStatus::Ok:
+      break;
+  }
+  return "member that could not be read";
+}
 
 }  // namespace texts

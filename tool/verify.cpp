@@ -86,6 +86,16 @@ int verifyCommand(const ToolOptions& options) {
       ++n.unreadable;
       line(lines, options, texts::verifyUnreadable, e.path, std::strerror(e.error));
     }
+  // Archives whose directory cannot be read, and members that cannot be read whole.
+  for (const ArchiveFault& f : walk.archiveFaults) {
+    ++n.unreadable;
+    line(lines, options, texts::verifyUnreadable, f.path,
+         f.error != 0 ? std::strerror(f.error) : texts::archiveFaultText(f.outcome));
+  }
+  for (const MemberFault& f : found.unreadableMembers) {
+    ++n.unreadable;
+    line(lines, options, texts::verifyUnreadable, f.path, texts::memberFaultText(f.status));
+  }
   std::stable_sort(lines.begin(), lines.end(),
                    [](const Line& a, const Line& b) { return pathOrder(a.path, b.path); });
   for (const Line& l : lines) std::fwrite(l.text.data(), 1, l.text.size(), stdout);

@@ -172,10 +172,25 @@ void reportErrors(const std::vector<PathError>& errors) {
   for (const PathError& e : errors) reportFailure(e.path, std::strerror(e.error));
 }
 
+void reportArchiveFaults(const Walk& walk, bool& failed) {
+  for (const ArchiveFault& f : walk.archiveFaults)
+    reportFailure(f.path,
+                  f.error != 0 ? std::strerror(f.error) : texts::archiveFaultText(f.outcome));
+  if (!walk.archiveFaults.empty()) failed = true;
+}
+
+void reportMemberFaults(const CollectionScan& found, bool& failed) {
+  for (const MemberFault& f : found.unreadableMembers)
+    reportFailure(f.path, texts::memberFaultText(f.status));
+  if (!found.unreadableMembers.empty()) failed = true;
+}
+
 CollectionScan scanPaths(const Walk& walk, const KnownTable& table, HashNeed need, bool& failed,
                          bool report) {
   if (report) reportErrors(walk.errors);
   if (!walk.errors.empty()) failed = true;
+  if (report) reportArchiveFaults(walk, failed);
+  if (!walk.archiveFaults.empty()) failed = true;
   bool shown = false;
   ScanProgress progress;
   if (platform::stderrIsTerminal())
@@ -188,6 +203,8 @@ CollectionScan scanPaths(const Walk& walk, const KnownTable& table, HashNeed nee
   if (shown) std::fprintf(stderr, texts::progressBlank, "");
   if (report) reportErrors(found.unreadable);
   if (!found.unreadable.empty()) failed = true;
+  if (report) reportMemberFaults(found, failed);
+  if (!found.unreadableMembers.empty()) failed = true;
   return found;
 }
 

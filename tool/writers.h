@@ -40,6 +40,9 @@ void writeTable(const std::vector<std::vector<std::string>>& lines);
 // "corvane-tool: <path>: <reason>"; the reason from an errno-style code.
 void reportFailure(const std::string& path, const std::string& reason);
 void reportErrors(const std::vector<PathError>& errors);
+// The archives whose members could not be listed, and the members that could not be read.
+void reportArchiveFaults(const Walk& walk, bool& failed);
+void reportMemberFaults(const CollectionScan& found, bool& failed);
 
 // The collection under `paths`, scanned for `need` (the walk's faults and the files that could
 // not be read reported), with a line of progress while it runs when standard error is a

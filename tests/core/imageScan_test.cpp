@@ -156,7 +156,9 @@ TEST(StructureCheck, ARecordThatCannotBeTrue) {
       {"0120EC20001213", {}},
       {"0120EC20001313", {StructurePoint::Record}},
       {"0120QC20001213", {StructurePoint::Record}},
-      {"01\x01\x02" "EC20001213", {StructurePoint::Record}},
+      {"01\x01\x02"
+       "EC20001213",
+       {StructurePoint::Record}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
@@ -208,8 +210,8 @@ TEST(ImageScan, OutcomesOfFiles) {
   testfiles::writeBytes(dir / "image.bin", image);
   testfiles::writeText(dir / "notes.txt", std::string(1000, 'x'));
   // Table and marker past the first piece: hashed in a second read, to the same hashes.
-  std::vector<uint8_t> late(SCAN_PIECE_SIZE + 0x100, 0);
-  late.insert(late.end(), image.begin(), image.end());
+  std::vector<uint8_t> late(SCAN_PIECE_SIZE + 0x100 + image.size(), 0);
+  std::copy(image.begin(), image.end(), late.end() - static_cast<ptrdiff_t>(image.size()));
   testfiles::writeBytes(dir / "late.rom0", late);
 
   ImageScan scan = scanImageFile((dir / "missing.bin").string(), MAX_IMAGE_SIZE);
@@ -279,3 +281,76 @@ TEST(ImageScan, HashesOfTheSamples) {
 }
 
 }  // namespace
+
+// A feed over bytes in memory in pieces of `piece` bytes; `second` stands in for the bytes a
+// second pass gives (a source that changed between the passes), `fails` for a read error.
+static PieceFeed memoryFeed(const std::vector<uint8_t>& bytes, size_t piece, int* passes,
+                            const std::vector<uint8_t>* second = nullptr, bool fails = false) {
+  return [=, &bytes](const ScanSink& sink) {
+    const std::vector<uint8_t>& given = second && *passes > 0 ? *second : bytes;
+    ++*passes;
+    for (size_t at = 0; at < given.size(); at += piece)
+      if (!sink(given.data() + at, std::min(piece, given.size() - at))) return true;
+    return !fails;
+  };
+}
+
+TEST(ImageScan, StreamOfPiecesGivesTheFileScansFacts) {
+  TempDir dir("scan");
+  const std::vector<uint8_t> image = imagegen::build(whole());
+  std::vector<uint8_t> late(SCAN_PIECE_SIZE + 0x100 + image.size(), 0);
+  std::copy(image.begin(), image.end(), late.end() - static_cast<ptrdiff_t>(image.size()));
+  std::vector<uint8_t> lateCut = late;
+  lateCut.resize(late.size() - 16);
+  testfiles::writeBytes(dir / "image.bin", image);
+  testfiles::writeBytes(dir / "late.bin", late);
+  const ImageScan fileScan = scanImageFile((dir / "image.bin").string(), MAX_IMAGE_SIZE);
+  const ImageScan lateScan = scanImageFile((dir / "late.bin").string(), MAX_IMAGE_SIZE);
+  ASSERT_EQ(fileScan.outcome, ScanOutcome::Scanned);
+  ASSERT_EQ(lateScan.outcome, ScanOutcome::Scanned);
+
+  struct Case {
+    const char* why;
+    const std::vector<uint8_t>& bytes;
+    size_t piece;
+    const std::vector<uint8_t>* second;
+    bool fails;
+    uint64_t maxSize;
+    ScanOutcome outcome;
+    int passes, error;
+    const ImageScan* same;  // the file scan whose facts the stream's must equal
+  };
+  const std::vector<uint8_t> noise = imagegen::seededBytes(3, 5000);
+  const Case cases[] = {
+      {"pieces as a file gives them", image, SCAN_PIECE_SIZE, nullptr, false, MAX_IMAGE_SIZE,
+       ScanOutcome::Scanned, 1, 0, &fileScan},
+      {"odd small pieces that cut records", image, 4093, nullptr, false, MAX_IMAGE_SIZE,
+       ScanOutcome::Scanned, 1, 0, &fileScan},
+      {"table and marker past the first piece: fed twice", late, 65536, nullptr, false,
+       MAX_IMAGE_SIZE, ScanOutcome::Scanned, 2, 0, &lateScan},
+      {"fewer bytes on the second pass", late, 65536, &lateCut, false, MAX_IMAGE_SIZE,
+       ScanOutcome::CannotOpen, 2, EIO, nullptr},
+      {"a feed that fails", image, 4096, nullptr, true, MAX_IMAGE_SIZE, ScanOutcome::CannotOpen, 1,
+       EIO, nullptr},
+      {"more bytes than the limit: stopped", image, 4096, nullptr, false, 10000,
+       ScanOutcome::TooLarge, 1, 0, nullptr},
+      {"no image", noise, 1000, nullptr, false, MAX_IMAGE_SIZE, ScanOutcome::NotImage, 1, 0,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    int passes = 0;
+    const ImageScan scan =
+        scanImageStream(memoryFeed(c.bytes, c.piece, &passes, c.second, c.fails), c.maxSize);
+    EXPECT_EQ(scan.outcome, c.outcome) << c.why;
+    EXPECT_EQ(passes, c.passes) << c.why;
+    EXPECT_EQ(scan.error, c.error) << c.why;
+    if (c.same) {
+      EXPECT_EQ(scan.facts.size, c.same->facts.size) << c.why;
+      EXPECT_EQ(scan.facts.hashes, c.same->facts.hashes) << c.why;
+      EXPECT_EQ(scan.facts.record, c.same->facts.record) << c.why;
+      EXPECT_EQ(scan.facts.recordOffset, c.same->facts.recordOffset) << c.why;
+      EXPECT_EQ(scan.facts.structure.tableOffset, c.same->facts.structure.tableOffset) << c.why;
+      EXPECT_EQ(scan.facts.structure.failed, c.same->facts.structure.failed) << c.why;
+    }
+  }
+}

@@ -1,0 +1,243 @@
+// corvane-tool on collections that keep images in zip archives, run as a user runs it (natively
+// and, through TOOL_CMD, as corvane-tool.exe under Wine): members listed as
+// "<archive>#<member>" with the image's own hashes and verdict, members that cannot be read
+// named with their reason, and archives left as they are by every command.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "imagegen.h"
+#include "programRun.h"
+#include "testFiles.h"
+#include "zipgen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using programrun::Outcome;
+using testfiles::TempDir;
+
+std::string program() { return programrun::programFrom("TOOL_CMD"); }
+
+// Windows output: paths joined with backslashes (written twice in JSON).
+std::string normalised(const std::string& text) {
+  std::string out;
+  for (size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\\' && k + 1 < text.size() && text[k + 1] == '\\') ++k;
+    out += text[k] == '\\' ? '/' : text[k];
+  }
+  return out;
+}
+
+Outcome run(const fs::path& folder, const std::string& args) {
+  Outcome r = programrun::run(program(), folder, args);
+  r.out = normalised(r.out);
+  r.err = normalised(r.err);
+  return r;
+}
+
+// A whole image by the generator, its EXTINFO as long as the table's extended sizes; its record
+// made up, so that only the case's own list gives it a verdict.
+std::vector<uint8_t> wholeImage(const std::string& version, uint32_t seed) {
+  imagegen::Image image = imagegen::realistic(version, {0x3200, 0x8001, 0x1100, 0x6000}, 1 << 20,
+                                              imagegen::MarkerForm::A, seed);
+  uint32_t extended = 0;
+  for (const imagegen::Entry& e : image.entries) extended += e.extInfoSize;
+  image.entries[2].fileSize = extended;
+  image.versions[0].offset = imagegen::fileOffsets(image.entries)[3];
+  return imagegen::build(image);
+}
+
+const std::vector<uint8_t>& imageA() {
+  static const auto bytes = wholeImage("0170AC20990101", 11);
+  return bytes;
+}
+const std::vector<uint8_t>& imageB() {
+  static const auto bytes = wholeImage("0230EC20990202", 23);
+  return bytes;
+}
+
+// Hashes by the system's own tools, not by the program's code.
+std::string toolHash(const char* tool, const fs::path& file) {
+  const std::string command = std::string(tool) + " '" + file.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  char line[256] = "";
+  if (pipe) {
+    if (!fgets(line, sizeof line, pipe)) line[0] = 0;
+    pclose(pipe);
+  }
+  return std::string(line).substr(0, std::string(line).find(' '));
+}
+
+std::string crcOf(const std::vector<uint8_t>& bytes) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08lx",
+                crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+  return text;
+}
+
+zipgen::Member member(const std::string& name, const std::vector<uint8_t>& bytes,
+                      uint16_t method = 8) {
+  zipgen::Member m;
+  m.name = name;
+  m.data = bytes;
+  m.method = method;
+  return m;
+}
+
+std::vector<uint8_t> zipOf(std::vector<zipgen::Member> members) {
+  zipgen::Archive archive;
+  archive.members = std::move(members);
+  return zipgen::build(archive);
+}
+
+// A folder per case: the images also as plain files under ref/ (for sha1sum and md5sum, outside
+// the tree the program is given), and a list naming image A "zipped-a.bin".
+struct Case {
+  TempDir dir{"zip"};
+  fs::path tree = dir / "tree";
+  Case() {
+    fs::create_directories(tree);
+    fs::create_directories(dir / "ref");
+    testfiles::writeBytes(dir / "ref" / "a.bin", imageA());
+    testfiles::writeBytes(dir / "ref" / "b.bin", imageB());
+    const fs::path a = dir / "ref" / "a.bin";
+    testfiles::writeText(dir / "known.csv",
+                         "sha1,md5,crc32,size,name,romver,models,kind,sources,note\n" +
+                             toolHash("sha1sum", a) + "," + toolHash("md5sum", a) + "," +
+                             crcOf(imageA()) + "," + std::to_string(imageA().size()) +
+                             ",zipped-a.bin,0170AC20990101,SCPH-0,console,test,\n");
+  }
+  // Every file under the tree and its bytes, to show that nothing changed.
+  std::map<std::string, std::vector<uint8_t>> contents() const {
+    std::map<std::string, std::vector<uint8_t>> all;
+    for (const auto& e : fs::recursive_directory_iterator(tree))
+      if (e.is_regular_file()) all[e.path().string()] = testfiles::readBytes(e.path());
+    return all;
+  }
+};
+
+TEST(ToolZip, ScanListsMembersWithTheImagesHashesAndVerdict) {
+  Case c;
+  testfiles::writeBytes(c.tree / "a.zip",
+                        zipOf({member("x.bin", imageA()), member("sub/y.bin", imageB(), 0),
+                               member("notes.txt", std::vector<uint8_t>(500, 'n'))}));
+  const auto before = c.contents();
+  const Outcome r = run(c.dir.path, "scan --format json --known known.csv tree");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const json rows = json::parse(r.out);
+  struct Row {
+    std::string path;
+    fs::path ref;
+    const std::vector<uint8_t>& bytes;
+    std::string status;
+  };
+  const std::vector<Row> expected = {
+      {"tree/a.zip#sub/y.bin", c.dir / "ref" / "b.bin", imageB(), "unknown"},
+      {"tree/a.zip#x.bin", c.dir / "ref" / "a.bin", imageA(), "known"},
+  };
+  ASSERT_EQ(rows.size(), expected.size()) << r.out;
+  for (size_t k = 0; k < expected.size(); ++k) {
+    const Row& e = expected[k];
+    EXPECT_EQ(rows[k]["path"], e.path) << e.path;
+    EXPECT_EQ(rows[k]["size"], e.bytes.size()) << e.path;
+    EXPECT_EQ(rows[k]["sha1"], toolHash("sha1sum", e.ref)) << e.path;
+    EXPECT_EQ(rows[k]["md5"], toolHash("md5sum", e.ref)) << e.path;
+    EXPECT_EQ(rows[k]["crc32"], crcOf(e.bytes)) << e.path;
+    EXPECT_EQ(rows[k]["status"], e.status) << e.path;
+    EXPECT_EQ(rows[k]["problems"], json::array()) << e.path;
+  }
+  EXPECT_EQ(c.contents(), before);
+}
+
+TEST(ToolZip, VerifySaysOkOfAKnownMemberAndNamesWhatItCouldNotRead) {
+  Case c;
+  zipgen::Member encrypted = member("locked.bin", imageB());
+  encrypted.flags = 1;
+  zipgen::Member badCrc = member("bad.bin", imageB());
+  badCrc.crc = 0x01020304;
+  zipgen::Member bomb;
+  bomb.name = "bomb.bin";
+  bomb.packed = zipgen::deflateZeros(30u << 20);
+  testfiles::writeBytes(c.tree / "a.zip", zipOf({member("x.bin", imageA())}));
+  testfiles::writeBytes(c.tree / "h.zip", zipOf({encrypted, badCrc, bomb}));
+  std::vector<uint8_t> cut = zipOf({member("x.bin", imageA(), 0)});
+  cut.resize(cut.size() / 2);
+  testfiles::writeBytes(c.tree / "cut.zip", cut);
+  const auto before = c.contents();
+
+  struct Row {
+    const char* why;
+    std::string args, out, err;
+    int status;
+  };
+  const std::string skipped =
+      "corvane-tool: tree/cut.zip: damaged zip archive: no central directory, its members not "
+      "read\n"
+      "corvane-tool: tree/h.zip#bad.bin: damaged member: its CRC-32 is not the one the directory "
+      "gives\n"
+      "corvane-tool: tree/h.zip#bomb.bin: member expands past the limits of the zip reader (a zip "
+      "bomb), not read\n"
+      "corvane-tool: tree/h.zip#locked.bin: encrypted member, not read\n";
+  // verify names them among its rows (its tally goes to standard error); scan on standard error.
+  const std::string unreadable =
+      "UNREADABLE tree/cut.zip: damaged zip archive: no central directory, its members not read\n"
+      "UNREADABLE tree/h.zip#bad.bin: damaged member: its CRC-32 is not the one the directory "
+      "gives\n"
+      "UNREADABLE tree/h.zip#bomb.bin: member expands past the limits of the zip reader (a zip "
+      "bomb), not read\n"
+      "UNREADABLE tree/h.zip#locked.bin: encrypted member, not read\n";
+  const std::vector<Row> rows = {
+      {"a known member alone", "verify --known known.csv tree/a.zip",
+       "OK tree/a.zip#x.bin zipped-a.bin\n",
+       "1 known, 0 altered, 0 unknown, 0 incomplete, 0 not images, 0 unreadable\n", 0},
+      {"with members it could not read", "verify --known known.csv tree",
+       "OK tree/a.zip#x.bin zipped-a.bin\n" + unreadable,
+       "1 known, 0 altered, 0 unknown, 0 incomplete, 0 not images, 4 unreadable\n", 3},
+      {"scan names them too", "scan --format csv tree/h.zip tree/cut.zip", "", skipped, 3},
+  };
+  for (const Row& row : rows) {
+    const Outcome r = run(c.dir.path, row.args);
+    EXPECT_EQ(r.status, row.status) << row.why << "\n" << r.err;
+    if (!row.out.empty()) {
+      EXPECT_EQ(r.out, row.out) << row.why;
+    }
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(r.err.substr(at, end + 1 - at));
+    std::sort(lines.begin(), lines.end());
+    std::string sorted;
+    for (const std::string& l : lines) sorted += l;
+    EXPECT_EQ(sorted, row.err) << row.why;
+  }
+  EXPECT_EQ(c.contents(), before);
+}
+
+TEST(ToolZip, ArchivesAreNeitherDuplicatesNorRenamed) {
+  Case c;
+  const std::vector<uint8_t> zip = zipOf({member("x.bin", imageA(), 0)});
+  testfiles::writeBytes(c.tree / "one.zip", zip);
+  testfiles::writeBytes(c.tree / "two.zip", zip);
+  const auto before = c.contents();
+  const Outcome dupes = run(c.dir.path, "dupes tree");
+  EXPECT_EQ(dupes.status, 0) << dupes.err;
+  EXPECT_EQ(dupes.out, "") << "byte-identical archives are no duplicate images";
+  const Outcome rename = run(c.dir.path, "rename --apply --known known.csv tree");
+  EXPECT_EQ(rename.status, 0) << rename.err;
+  EXPECT_EQ(rename.out, "");
+  EXPECT_EQ(rename.err, "");
+  const Outcome missing = run(c.dir.path, "missing --known known.csv tree");
+  EXPECT_EQ(missing.out.find("zipped-a.bin"), std::string::npos) << "a member is held";
+  EXPECT_EQ(c.contents(), before);
+}
+
+}  // namespace
