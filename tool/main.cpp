@@ -81,6 +81,14 @@ int main(int argc, char** argv) {
   addKnown(*report, options);
   addPaths(*report, options);
 
+  CLI::App* sets = app.add_subcommand("sets", "list the dump sets with their parts and region");
+  addRecursive(*sets, options);
+  sets->add_option("--format", options.formatName, "table (default), json or csv")
+      ->check(CLI::IsMember({"table", "json", "csv"}));
+  addKnown(*sets, options);
+  addPaths(*sets, options);
+  missing->add_flag("--parts", options.parts, "list the parts the dump sets lack instead");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -108,6 +116,8 @@ int main(int argc, char** argv) {
     status = missingCommand(options);
   else if (*report)
     status = reportCommand(options);
+  else if (*sets)
+    status = setsCommand(options);
   else
     status = datCommand(options);
   // Rows that never reached their file (a full disk, a closed pipe) are a failure, not success.

@@ -12,6 +12,10 @@ int missingCommand(const ToolOptions& options) {
   const KnownTable table = loadTable(options.known, failed);
   const Walk walk = findCandidates(options.paths, options.recursive);
   const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, failed);
+  if (options.parts) {
+    printMissingParts(walk, found);
+    return exitStatus(failed);
+  }
   for (const KnownDump* d : missingDumps(table, found.images))
     std::printf(texts::missingLine, dumpLabel(*d).c_str(),
                 d->romver.empty() ? texts::noValue : d->romver.c_str(),

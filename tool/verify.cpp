@@ -32,5 +32,6 @@ int verifyCommand(const ToolOptions& options) {
       allGood = false;
     }
   }
+  if (!verifySets(walk, found)) allGood = false;
   return exitStatus(failed, !allGood);
 }

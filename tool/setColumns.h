@@ -1,0 +1,9 @@
+// The dump-set columns of a scan row: the row's part and, from its set, what the other parts
+// tell (the true region, the console's model, the MechaCon version).
+#pragma once
+
+#include "collection/sets.h"
+#include "tool/writers.h"
+
+// Appends texts::setColumns to `row` for `file` (null values where there is none).
+void addSetColumns(Json& row, const CollectionSets& sets, const Candidate* file);
