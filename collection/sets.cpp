@@ -167,6 +167,9 @@ CollectionSets findSets(const Walk& walk, const std::vector<SetHint>& hints) {
     for (size_t p : in)
       inputs.push_back({found.parts[p].file->path, found.parts[p].info, models[p]});
     for (DumpSet set : groupDumpSets(inputs)) {
+      // A boot ROM with no companion is an image of the collection, not a set lacking its parts.
+      if (set.parts.size() == 1 && found.parts[in[set.parts[0]]].info.kind == PartKind::Rom0)
+        continue;
       for (size_t& part : set.parts) part = in[part];
       if (set.rom0) set.rom0 = in[*set.rom0];
       for (SetConflict& c : set.conflicts) c.part = in[c.part];

@@ -26,7 +26,8 @@ struct CollectionSet {
 struct CollectionSets {
   // The candidates that are parts or are named as one, in the walk's order.
   std::vector<CandidatePart> parts;
-  std::vector<CollectionSet> sets;  // folder by folder, in the walk's order
+  // Folder by folder, in the walk's order; a boot ROM alone is in none.
+  std::vector<CollectionSet> sets;
   // The part read for this candidate; null when it is none.
   const CandidatePart* partOf(const Candidate* file) const;
   // The set holding parts[part]; null when it is in none.

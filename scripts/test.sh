@@ -49,6 +49,7 @@ fi
 
 stage "corvane-tool.exe under Wine against the native end-to-end cases"
 TOOL_CMD="$top/scripts/wine-run.sh $top/build/win32/tool/corvane-tool.exe" build/native/tests/tool_e2e
+TOOL_CMD="$top/scripts/wine-run.sh $top/build/win32/tool/corvane-tool.exe" build/native/tests/tool_sets_e2e
 
 stage "Windows zip, unpacked and run under Wine"
 cmake --build --preset win32 -j "$jobs" --target package
