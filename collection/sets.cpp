@@ -41,8 +41,6 @@ struct SparseFile {
 
 // The bytes of the table records after the "RESET" record (every record the walk may read).
 constexpr uint64_t TABLE_BYTES = (MAX_ROMFAT_ENTRIES + 1) * ROMFAT_RECORD_SIZE;
-// The search span of a table, and the records of one found at its very end.
-constexpr uint64_t HEAD_BYTES = 0x40000 + TABLE_BYTES;
 // What the boot-ROM facts read of each file they look at: ROMVER's 14 characters, OSDVER's and
 // PS1VER's 16, the build stamp's 15 at EXTINFO + 0x10.
 constexpr uint64_t FACT_BYTES = 0x20;
@@ -55,15 +53,23 @@ std::optional<PartInfo> readCandidate(const Candidate& file, std::optional<uint6
   if (!tableOffset && !small && named == PartKind::None) return std::nullopt;
   SparseFile f;
   if (!f.open(file.path, static_cast<size_t>(file.size))) return std::nullopt;
-  if (!tableOffset || small) {
-    // No table where the scan looked: no reader looks past where a table would be.
-    if (!f.load(0, HEAD_BYTES)) return std::nullopt;
+  if (small) {
+    if (!f.load(0, f.size)) return std::nullopt;
     return readPart(file.path, f.bytes.get(), f.size);
   }
+  // The scan found no table in it: the readers would find none either, and with no table only
+  // the name and size of a file that is no EEPROM or MechaCon file count. So it is not read again.
+  if (!tableOffset) return readPart(file.path, f.bytes.get(), f.size);
   if (!f.load(0, *tableOffset + TABLE_BYTES)) return std::nullopt;
   const std::optional<PartTable> table = findPartTable(f.bytes.get(), f.size);
-  const bool bootRom = table && std::any_of(table->entries.begin(), table->entries.end(),
-                                            [](const PartEntry& e) { return e.name == "ROMVER"; });
+  // The bytes up to the scan's table are the file's own, so the readers decide alike up to it;
+  // should they pass over it for a later one, they are given the whole file.
+  if (!table || table->tableOffset != *tableOffset) {
+    if (!f.load(0, f.size)) return std::nullopt;
+    return readPart(file.path, f.bytes.get(), f.size);
+  }
+  const bool bootRom = std::any_of(table->entries.begin(), table->entries.end(),
+                                   [](const PartEntry& e) { return e.name == "ROMVER"; });
   if (bootRom) {
     for (const PartEntry& e : table->entries)
       if (e.name == "ROMVER" || e.name == "OSDVER" || e.name == "EXTINFO" || e.name == "PS1VER")

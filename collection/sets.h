@@ -2,7 +2,8 @@
 // the DVD player ROM, the font ROM, the encrypted DVD ROM, the whole DVD ROM chip, the EEPROM,
 // the MechaCon version), the facts read from it, and each folder's files grouped into sets.
 // Read after the collection scan, from what it found: a boot ROM only in the few small ranges
-// its facts lie in, a small part whole, a file of no table only up to where a table would be.
+// its facts lie in, the other table parts (a few MiB at most) and the EEPROM and MechaCon files
+// whole, a file the scan found no table in not again.
 #pragma once
 
 #include <cstddef>
