@@ -58,3 +58,34 @@ void addSetColumns(Json& row, const CollectionSets& sets, const Candidate* file)
     return i.mec && !i.mec->emulatorDefault ? Json(mecVersionText(*i.mec)) : Json(nullptr);
   });
 }
+
+std::vector<ReportSet> reportSets(const CollectionSets& sets) {
+  // A set is one folder's: its parts go by their names in it.
+  auto fileName = [](const CandidatePart& part) {
+    const std::string folder = folderOf(part.file->path);
+    return part.file->path.substr(folder.empty() ? 0 : folder.size() + 1);
+  };
+  std::vector<ReportSet> rows;
+  for (const CollectionSet& s : sets.sets) {
+    ReportSet row;
+    row.name = setName(s);
+    for (size_t p : s.set.parts) {
+      const CandidatePart& part = sets.parts[p];
+      const std::string file =
+          part.file->path.substr(folderOf(part.file->path).size() + (s.folder.empty() ? 0 : 1));
+      row.present.push_back(std::string(partLabel(part.info.kind)) + " " + file +
+                            (part.info.byName ? " (" + partFacts(part.info) + ")" : ""));
+      const std::string notDump = notDumpText(part.info);
+      if (!notDump.empty()) row.disagreements.push_back(file + ": " + notDump);
+    }
+    for (PartKind kind : s.set.missing) row.missing.push_back(partLabel(kind));
+    for (const SetConflict& c : s.set.conflicts) {
+      const CandidatePart& part = sets.parts[c.part];
+      row.disagreements.push_back(fileName(part) + ": " + conflictText(c, part.info));
+    }
+    if (const char* region = setRegionName(s.set.region))
+      row.region = std::string(region) + " (from " + regionSourceName(s.set.regionSource) + ")";
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}

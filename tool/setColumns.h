@@ -2,8 +2,13 @@
 // tell (the true region, the console's model, the MechaCon version).
 #pragma once
 
+#include "collection/report.h"
 #include "collection/sets.h"
 #include "tool/writers.h"
 
-// Appends texts::setColumns to `row` for `file` (null values where there is none).
+// The report's rows of the sets: parts present, missing, what disagrees or is no dump, region.
+std::vector<ReportSet> reportSets(const CollectionSets& sets);
+
+// Appends the set columns of texts::scanColumns to `row` for `file` (null values where there is
+// none).
 void addSetColumns(Json& row, const CollectionSets& sets, const Candidate* file);

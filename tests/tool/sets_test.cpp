@@ -199,6 +199,27 @@ TEST(ToolSets, VerifyFailsASetsPartThatIsNoDumpOrDisagrees) {
   }
 }
 
+TEST(ToolSets, ReportShowsTheSets) {
+  TempDir dir;
+  imagegen::SetSpec spec = setSpec();
+  spec.withErom = false;
+  writeCollection(dir, spec);
+  testfiles::writeBytes(dir / "set" / "BIOS.mec", imagegen::mecPart(3, 6, 2));
+  const json report = parsed(run(dir.path, "report -r --format json -o - set"));
+  ASSERT_EQ(report["sets"].size(), 1u) << report.dump();
+  const json& s = report["sets"][0];
+  EXPECT_EQ(s["name"], "set/BIOS");
+  EXPECT_EQ(s["present"],
+            json({"MEC BIOS.mec", "NVM BIOS.nvm", "ROM0 BIOS.rom0", "ROM1 BIOS.rom1"}));
+  EXPECT_EQ(s["missing"], json({"EROM"}));
+  EXPECT_EQ(s["disagreements"], json({"BIOS.mec: the MechaCon file is an emulator's default"}));
+  EXPECT_EQ(s["region"], "USA (from DVD player)");  // the emulator's MechaCon file tells none
+  const Outcome page = run(dir.path, "report -r -o - set");
+  EXPECT_NE(page.out.find("<td>EROM</td><td>BIOS.mec: the MechaCon file is an emulator&#39;s "
+                          "default</td><td>USA (from DVD player)</td>"),
+            std::string::npos);
+}
+
 TEST(ToolSets, MissingPartsOfTheSetsFound) {
   TempDir dir;
   imagegen::SetSpec spec = setSpec();
