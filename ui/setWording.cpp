@@ -1,5 +1,6 @@
 #include "ui/setWording.h"
 
+#include <algorithm>
 #include <cstdio>
 
 const char* partKey(PartKind kind) {
@@ -164,12 +165,17 @@ std::string notDumpText(const PartInfo& part) {
 
 std::string setStatusLine(const DumpSet& set, const std::vector<const PartInfo*>& parts,
                           size_t self) {
+  // In the order of the console's parts, whatever the order of the files.
+  std::vector<const PartInfo*> others;
+  for (size_t k = 0; k < parts.size(); ++k)
+    if (k != self && parts[k] && parts[k]->kind != PartKind::None) others.push_back(parts[k]);
+  std::stable_sort(others.begin(), others.end(),
+                   [](const PartInfo* a, const PartInfo* b) { return a->kind < b->kind; });
   std::string line;
-  for (size_t k = 0; k < parts.size(); ++k) {
-    if (k == self || !parts[k] || parts[k]->kind == PartKind::None) continue;
+  for (const PartInfo* part : others) {
     if (!line.empty()) line += ", ";
-    line += partLabel(parts[k]->kind);
-    const std::string facts = partFacts(*parts[k]);
+    line += partLabel(part->kind);
+    const std::string facts = partFacts(*part);
     if (!facts.empty()) line += " " + facts;
   }
   if (const char* region = setRegionName(set.region)) {
