@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -98,20 +99,17 @@ std::string setName(const CollectionSet& set) {
 }
 
 const CandidatePart* CollectionSets::partOf(const Candidate* file) const {
-  for (const CandidatePart& p : parts)
-    if (p.file == file) return &p;
-  return nullptr;
+  const auto at = partIndex.find(file);
+  return at == partIndex.end() ? nullptr : &parts[at->second];
 }
 
 const CollectionSet* CollectionSets::setOf(size_t part) const {
-  for (const CollectionSet& s : sets)
-    if (std::find(s.set.parts.begin(), s.set.parts.end(), part) != s.set.parts.end()) return &s;
-  return nullptr;
+  return part < setIndex.size() && setIndex[part] != SIZE_MAX ? &sets[setIndex[part]] : nullptr;
 }
 
 const CollectionSet* CollectionSets::setOf(const Candidate* file) const {
-  const CandidatePart* p = partOf(file);
-  return p ? setOf(static_cast<size_t>(p - parts.data())) : nullptr;
+  const auto at = partIndex.find(file);
+  return at == partIndex.end() ? nullptr : setOf(at->second);
 }
 
 SetHint setHintOf(const ImageFacts& facts, const Verdict& verdict) {
@@ -182,5 +180,9 @@ CollectionSets findSets(const Walk& walk, const std::vector<SetHint>& hints) {
       found.sets.push_back({folder, std::move(set)});
     }
   }
+  found.setIndex.assign(found.parts.size(), SIZE_MAX);
+  for (size_t s = 0; s < found.sets.size(); ++s)
+    for (size_t part : found.sets[s].set.parts) found.setIndex[part] = s;
+  for (size_t p = 0; p < found.parts.size(); ++p) found.partIndex[found.parts[p].file] = p;
   return found;
 }

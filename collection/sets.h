@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ struct CollectionSets {
   // The set holding parts[part]; null when it is in none.
   const CollectionSet* setOf(size_t part) const;
   const CollectionSet* setOf(const Candidate* file) const;
+  // Where each candidate's part is, and each part's set (SIZE_MAX: none): for the lookups above.
+  std::map<const Candidate*, size_t> partIndex;
+  std::vector<size_t> setIndex;
 };
 
 // What the scan found of one candidate, as the set finder needs it.
