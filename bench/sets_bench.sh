@@ -41,16 +41,23 @@ bytes_in() { find "$1" -type f -printf '%s\n' | awk '{n += $1} END {print n}'; }
 sets_total=$(bytes_in "$work/sets")
 boots_total=$(bytes_in "$work/boots")
 
-now_ns() { date +%s%N; }
-median() {
-  local times=() k start
-  "$@" >/dev/null 2>&1 || true
-  for ((k = 0; k < runs; k++)); do
-    start=$(now_ns)
-    "$@" >/dev/null 2>&1 || true
-    times+=($(( $(now_ns) - start )))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]/1e9}'
+# Runs "$@ <sets tree>" and "$@ <boot-ROM tree>" in turn, a warm-up and then `runs` times each,
+# so that a change in the machine's load falls on both alike; prints the medians of wall time
+# for both, then of CPU time (user + system), in seconds.
+median_of() { sort -g | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]}'; }
+timed() {  # tree: appends "wall cpu" of one run to $work/times.<tree>
+  /usr/bin/time -f '%e %U %S' -o "$work/one.time" "${cmd[@]}" "$work/$1" >/dev/null 2>&1 || true
+  tail -1 "$work/one.time" | awk '{print $1, $2 + $3}' >>"$work/times.$1"  # after any exit-status line
+}
+side_by_side() {
+  local k
+  cmd=("$@")
+  rm -f "$work/times.sets" "$work/times.boots"
+  timed sets; timed boots
+  rm -f "$work/times.sets" "$work/times.boots"
+  for ((k = 0; k < runs; k++)); do timed sets; timed boots; done
+  echo "$(cut -d' ' -f1 "$work/times.sets" | median_of) $(cut -d' ' -f1 "$work/times.boots" | median_of)" \
+    "$(cut -d' ' -f2 "$work/times.sets" | median_of) $(cut -d' ' -f2 "$work/times.boots" | median_of)"
 }
 # The first time per byte of the first tree over the second's.
 per_byte() { awk -v a="$1" -v b="$2" -v x="$sets_total" -v y="$boots_total" 'BEGIN {printf "%.2fx", (a/x)/(b/y)}'; }
@@ -59,9 +66,8 @@ echo "sets benchmark: $(nproc) cores, median of $runs runs"
 echo "  $count sets of 5 parts, $sets_total bytes; $count boot ROMs of $boot_size bytes, $boots_total bytes"
 for command in "scan -r --format json" "verify -r" "sets -r"; do
   # shellcheck disable=SC2086
-  t_sets=$(median "$tool" $command "$work/sets")
-  # shellcheck disable=SC2086
-  t_boots=$(median "$tool" $command "$work/boots")
-  printf '  %-22s sets %ss  boot ROMs %ss  per byte %s   (at most 1.1x)\n' "$command" \
-    "$t_sets" "$t_boots" "$(per_byte "$t_sets" "$t_boots")"
+  read -r w_sets w_boots c_sets c_boots < <(side_by_side "$tool" $command)
+  printf '  %-22s wall: sets %ss, boot ROMs %ss, per byte %s   cpu: %ss, %ss, per byte %s   (at most 1.1x)\n' \
+    "$command" "$w_sets" "$w_boots" "$(per_byte "$w_sets" "$w_boots")" \
+    "$c_sets" "$c_boots" "$(per_byte "$c_sets" "$c_boots")"
 done
