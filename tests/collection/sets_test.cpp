@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "imagegen.h"
 #include "testFiles.h"
@@ -36,6 +38,16 @@ imagegen::Rom0Part bigBootRom() {
   return rom0;
 }
 
+// A boot ROM whose code holds a "RESET" record that cannot be its table's (its size reaches past
+// it): the scan stops at it, the readers pass over it to the real table.
+std::vector<uint8_t> bootRomWithFalseReset() {
+  std::vector<uint8_t> bytes = imagegen::build(imagegen::realistic(
+      "0160AC20020207", {0x3200, 0x8001, 0x1100, 0x6000}, 4u << 20, imagegen::MarkerForm::A, 9));
+  const uint8_t record[16] = {'R', 'E', 'S', 'E', 'T', 0, 0, 0, 0, 0, 0, 0, 0x00, 0x10, 0, 0};
+  std::copy(std::begin(record), std::end(record), bytes.begin() + 0x10);
+  return bytes;
+}
+
 TEST(CollectionSets, EveryPartKindFound) {
   TempDir dir;
   struct Case {
@@ -45,6 +57,7 @@ TEST(CollectionSets, EveryPartKindFound) {
   };
   const std::vector<Case> cases = {
       {"a.rom0", imagegen::rom0Part(bigBootRom()), PartKind::Rom0},
+      {"false-reset.rom0", bootRomWithFalseReset(), PartKind::Rom0},
       {"b.rom1", imagegen::rom1Part({}), PartKind::Rom1},
       {"c.rom2", imagegen::rom2Part(), PartKind::Rom2},
       {"d.erom", imagegen::eromPart(), PartKind::Erom},
@@ -55,6 +68,13 @@ TEST(CollectionSets, EveryPartKindFound) {
       {"i.bin", imagegen::eromPart(), PartKind::None},  // no table and no part's name
   };
   for (const Case& c : cases) testfiles::writeBytes(dir / c.name, c.bytes);
+  // The facts of the first boot ROM lie far past its table: the ranges read must hold them.
+  const PartInfo first = readPart("a.rom0", cases[0].bytes.data(), cases[0].bytes.size());
+  ASSERT_TRUE(first.rom0);
+  EXPECT_EQ(first.rom0->osdver, "0160AEng");
+  EXPECT_EQ(first.rom0->buildStamp, "20020207-164243");
+  EXPECT_EQ(first.rom0->ps1ver, "1.10");
+  EXPECT_EQ(first.rom0->romgen, RomgenMatch::Agrees);
   const Walk walk = findCandidates({dir.str()}, false);
   const CollectionSets sets = setsOf(walk);
   for (const Case& c : cases) {
@@ -72,14 +92,15 @@ TEST(CollectionSets, EveryPartKindFound) {
     if (whole.rom0) {
       ASSERT_TRUE(part->info.rom0) << c.name;
       const Rom0Facts& got = *part->info.rom0;
-      EXPECT_EQ(got.romver, whole.rom0->romver);
-      EXPECT_EQ(got.osdver, "0160AEng");
-      EXPECT_EQ(got.osdRegion, 'A');
-      EXPECT_EQ(got.osdLanguage, "Eng");
-      EXPECT_EQ(got.buildStamp, "20020207-164243");
-      EXPECT_EQ(got.ps1ver, "1.10");
-      EXPECT_EQ(got.romgen, RomgenMatch::Agrees);
-      EXPECT_EQ(got.romgen, whole.rom0->romgen);
+      EXPECT_EQ(got.romver, whole.rom0->romver) << c.name;
+      EXPECT_EQ(got.osdver, whole.rom0->osdver) << c.name;
+      EXPECT_EQ(got.osdRegion, whole.rom0->osdRegion) << c.name;
+      EXPECT_EQ(got.osdLanguage, whole.rom0->osdLanguage) << c.name;
+      EXPECT_EQ(got.buildStamp, whole.rom0->buildStamp) << c.name;
+      EXPECT_EQ(got.chipLabel, whole.rom0->chipLabel) << c.name;
+      EXPECT_EQ(got.ps1ver, whole.rom0->ps1ver) << c.name;
+      EXPECT_EQ(got.romgen, whole.rom0->romgen) << c.name;
+      EXPECT_EQ(got.hasAddrom2, whole.rom0->hasAddrom2) << c.name;
     }
     if (whole.rom1) {
       EXPECT_EQ(part->info.rom1->dvdVersion, whole.rom1->dvdVersion);
