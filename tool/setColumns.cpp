@@ -83,8 +83,7 @@ std::vector<ReportSet> reportSets(const CollectionSets& sets) {
       const CandidatePart& part = sets.parts[c.part];
       row.disagreements.push_back(fileName(part) + ": " + conflictText(c, part.info));
     }
-    if (const char* region = setRegionName(s.set.region))
-      row.region = std::string(region) + " (from " + regionSourceName(s.set.regionSource) + ")";
+    row.region = regionWithSource(s.set);
     rows.push_back(std::move(row));
   }
   return rows;

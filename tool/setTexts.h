@@ -13,8 +13,6 @@ constexpr const char* setsMissingRow = "missing";
 constexpr const char* setsDisagreesRow = "disagrees";
 constexpr const char* setsNotDumpRow = "no dump";
 constexpr const char* setsRegionRow = "region";
-// "<region> (from <source>)"
-constexpr const char* setsRegionFacts = "%s (from %s)";
 // sets: the CSV columns, one row per part.
 inline const std::vector<std::string> setsCsvColumns = {
     "set",           "scheme",  "part",          "path",       "facts",           "byName",

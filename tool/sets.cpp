@@ -28,12 +28,8 @@ std::vector<std::string> disagreementsOf(const CollectionSets& sets, const DumpS
 }
 
 std::string regionFacts(const DumpSet& set) {
-  const char* region = setRegionName(set.region);
-  if (!region) return texts::noValue;
-  char text[128];
-  std::snprintf(text, sizeof text, texts::setsRegionFacts, region,
-                regionSourceName(set.regionSource));
-  return text;
+  const std::string region = regionWithSource(set);
+  return region.empty() ? texts::noValue : region;
 }
 
 Json nullable(const char* value) { return value ? Json(value) : Json(nullptr); }

@@ -103,6 +103,12 @@ const char* regionSourceName(RegionSource source) {
   return "";
 }
 
+std::string regionWithSource(const DumpSet& set) {
+  const char* region = setRegionName(set.region);
+  if (!region) return "";
+  return std::string(region) + " (from " + regionSourceName(set.regionSource) + ")";
+}
+
 std::string mecVersionText(const MecFacts& mec) {
   char text[16];
   std::snprintf(text, sizeof text, "%u.%02u", unsigned{mec.major}, unsigned{mec.minor});
@@ -178,9 +184,7 @@ std::string setStatusLine(const DumpSet& set, const std::vector<const PartInfo*>
     const std::string facts = partFacts(*part);
     if (!facts.empty()) line += " " + facts;
   }
-  if (const char* region = setRegionName(set.region)) {
-    line += line.empty() ? "region " : ": region ";
-    line += std::string(region) + " (from " + regionSourceName(set.regionSource) + ")";
-  }
+  if (const std::string region = regionWithSource(set); !region.empty())
+    line += (line.empty() ? "region " : ": region ") + region;
   return line;
 }

@@ -20,6 +20,8 @@ const char* regionSourceName(RegionSource source);
 // The part's own facts in a few words: "0160AC20020207", "3.02E", "SCPH-39004", "3.06", or
 // "recognised by name only" for the encrypted DVD ROM; empty when it has none to tell.
 std::string partFacts(const PartInfo& info);
+// "Europe (from MEC)": the set's true region and where it was read; empty when unknown.
+std::string regionWithSource(const DumpSet& set);
 // "3.06" from a MechaCon file's bytes.
 std::string mecVersionText(const MecFacts& mec);
 
