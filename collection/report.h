@@ -86,6 +86,7 @@ struct DuplicateGroup {
 struct ReportSet {
   std::string name;
   std::vector<std::string> present, missing, disagreements;
+  std::string region;  // the true region and where it was read; empty when unknown
 };
 
 struct ReportTotals {

@@ -27,6 +27,7 @@ struct ToolOptions {
   std::vector<std::string> paths;
   std::string output;  // report: the file written, "-" for standard output
   std::string time;    // report: the time its header gives; empty: now
+  bool parts = false;  // missing: the parts the dump sets lack, not the known dumps
 };
 
 int scanCommand(const ToolOptions& options);
@@ -36,3 +37,8 @@ int renameCommand(const ToolOptions& options);
 int missingCommand(const ToolOptions& options);
 int datCommand(const ToolOptions& options);
 int reportCommand(const ToolOptions& options);
+// Dump sets (tool/sets.cpp): the command, verify's check of the sets (false when one fails, its
+// "SET" lines written) and the parts the sets lack, for missing --parts.
+int setsCommand(const ToolOptions& options);
+bool verifySets(const Walk& walk, const CollectionScan& found);
+void printMissingParts(const Walk& walk, const CollectionScan& found);

@@ -167,6 +167,14 @@ int main(int argc, char** argv) {
   addKnown(*report, options);
   addPaths(*report, options, filesFrom);
 
+  CLI::App* sets = app.add_subcommand("sets", "list the dump sets with their parts and region");
+  addRecursive(*sets, options);
+  sets->add_option("--format", options.formatName, "table (default), json or csv")
+      ->check(CLI::IsMember({"table", "json", "csv"}));
+  addKnown(*sets, options);
+  addPaths(*sets, options, filesFrom);
+  missing->add_flag("--parts", options.parts, "list the parts the dump sets lack instead");
+
   for (CLI::App* command : app.get_subcommands({})) {
     const std::string own = command->get_footer();
     command->footer(own.empty() ? std::string(texts::exitStatusFooter)
@@ -184,6 +192,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, texts::unknownCommandLine, argv[1], names.c_str());
     return statusUsage;
   }
+
 
   try {
     app.parse(argc, argv);
@@ -222,6 +231,8 @@ int main(int argc, char** argv) {
     status = missingCommand(options);
   else if (*report)
     status = reportCommand(options);
+  else if (*sets)
+    status = setsCommand(options);
   else
     status = datCommand(options);
   return finished(status);

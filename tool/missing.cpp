@@ -36,6 +36,10 @@ int missingCommand(const ToolOptions& options) {
   if (!loadTable(options.known, options.builtin, table, failed)) return statusTrouble;
   const Walk walk = findCandidates(options.paths, options.walk);
   const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, failed);
+  if (options.parts) {
+    printMissingParts(walk, found);
+    return exitStatus(failed);
+  }
   const std::vector<MissingDump> missing = missingDumps(table, found.images);
   if (options.format == Format::Json) {
     Json all = Json::array();

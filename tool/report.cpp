@@ -1,20 +1,22 @@
 // report: the whole collection as one self-contained HTML page, or its values as one JSON
 // document, written to the file named by -o ("-": standard output).
+#include "collection/report.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "collection/duplicates.h"
-#include "collection/report.h"
 #include "corvane_version.h"
 #include "platform/files.h"
 #include "tool/commands.h"
 #include "tool/reportHtml.h"
 #include "tool/reportJson.h"
+#include "tool/setColumns.h"
 #include "tool/toolTexts.h"
 
 namespace fs = std::filesystem;
@@ -71,10 +73,10 @@ int reportCommand(const ToolOptions& options) {
                         f.error ? std::strerror(f.error) : texts::archiveFaultText(f.outcome)});
   reportArchiveFaults(walk, failed);
   for (const Skipped& s : walk.skipped)
-    problems.push_back({s.path,
-                        s.reason == SkipReason::TooLarge ? ProblemReason::TooLarge
-                                                         : ProblemReason::Unreachable,
-                        ""});
+    problems.push_back(
+        {s.path,
+         s.reason == SkipReason::TooLarge ? ProblemReason::TooLarge : ProblemReason::Unreachable,
+         ""});
   // The page is never written over a file it reports on.
   const bool toFile = options.output != "-";
   std::error_code error;
@@ -94,6 +96,7 @@ int reportCommand(const ToolOptions& options) {
   const std::vector<ImageScan> scans = scanCandidates(walk.files, hashes);
   std::vector<ReportImage> images;
   std::vector<size_t> imageOf(walk.files.size(), SIZE_MAX);
+  std::vector<SetHint> hints(walk.files.size());
   for (size_t k = 0; k < scans.size(); ++k) {
     const std::string& path = walk.files[k].path;
     const Classified c = classify(scans[k]);
@@ -101,6 +104,7 @@ int reportCommand(const ToolOptions& options) {
       imageOf[k] = images.size();
       ReportImage image{path, scans[k].facts, {}, {}, false};
       image.verdict = judge(image.facts, loaded);
+      hints[k] = setHintOf(image.facts, image.verdict);
       images.push_back(std::move(image));
       continue;
     }
@@ -121,11 +125,11 @@ int reportCommand(const ToolOptions& options) {
     if (members.size() > 1) groups.push_back(std::move(members));
   }
   std::vector<ListError> listErrors;
-  const Report report = makeReport(std::move(images), groups, std::move(problems),
-                                   std::move(listErrors), loaded, options.known,
-                                   options.time.empty() ? utcNow() : options.time, CORVANE_VERSION);
-  const std::string text =
-      options.format == Format::Json ? reportJson(report) : reportHtml(report);
+  Report report =
+      makeReport(std::move(images), groups, std::move(problems), std::move(listErrors), loaded,
+                 options.known, options.time.empty() ? utcNow() : options.time, CORVANE_VERSION);
+  report.sets = reportSets(findSets(walk, hints));
+  const std::string text = options.format == Format::Json ? reportJson(report) : reportHtml(report);
   if (!toFile) {
     std::fwrite(text.data(), 1, text.size(), stdout);  // checked with the rest of the output
     return exitStatus(failed);

@@ -446,7 +446,8 @@ struct Page {
     add("<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Sets table\">"
         "<table><caption>Sets of parts and whether they are whole</caption><thead><tr>"
         "<th scope=\"col\">Set</th><th scope=\"col\">Present</th><th scope=\"col\">Missing</th>"
-        "<th scope=\"col\">Disagreements</th></tr></thead><tbody>\n");
+        "<th scope=\"col\">Disagreements</th><th scope=\"col\">Region</th></tr></thead>"
+        "<tbody>\n");
     for (const ReportSet& s : report.sets) {
       add("<tr><th scope=\"row\">");
       text(s.name);
@@ -454,6 +455,8 @@ struct Page {
         add(parts == &s.present ? "</th><td>" : "</td><td>");
         text(parts->empty() ? "-" : joined(*parts, ", "));
       }
+      add("</td><td>");
+      text(s.region.empty() ? "-" : s.region);
       add("</td></tr>\n");
     }
     add("</tbody></table></div>\n</section>\n");

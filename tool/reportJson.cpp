@@ -301,6 +301,7 @@ std::string reportJson(const Report& report) {
     j["present"] = s.present;
     j["missing"] = s.missing;
     j["disagreements"] = s.disagreements;
+    j["region"] = s.region.empty() ? Json(nullptr) : Json(s.region);
     sets.push_back(std::move(j));
   }
   doc["sets"] = std::move(sets);

@@ -5,6 +5,7 @@
 #include "analysis/image.h"
 #include "tool/commands.h"
 #include "tool/near.h"
+#include "tool/setColumns.h"
 #include "tool/toolTexts.h"
 #include "ui/knownWording.h"
 
@@ -26,7 +27,7 @@ std::string nameColumn(const CollectionImage& image) {
 
 // The columns, in the order of texts::scanColumns: JSON values (null where there is none). Hashes
 // only when they were computed (`hashed`).
-Json columnsOf(const CollectionImage& image, bool hashed) {
+Json columnsOf(const CollectionImage& image, bool hashed, const CollectionSets& sets) {
   const ImageFacts& s = image.facts;
   auto text = [](const std::string& value) { return value.empty() ? Json(nullptr) : Json(value); };
   auto name = [](const char* value) { return value ? Json(value) : Json(nullptr); };
@@ -59,6 +60,7 @@ Json columnsOf(const CollectionImage& image, bool hashed) {
   j["name"] = dump ? text(dump->name) : Json(nullptr);
   j["models"] = dump ? Json(dump->models) : Json::array();
   j["kind"] = dump ? text(dump->kind) : Json(nullptr);
+  addSetColumns(j, sets, image.file);
   return j;
 }
 
@@ -72,18 +74,19 @@ int scanCommand(const ToolOptions& options) {
   const bool hashed = options.format != Format::Table;
   const CollectionScan found =
       scanPaths(walk, table, hashed ? HashNeed::All : HashNeed::Verdict, failed);
+  const CollectionSets sets = findSets(walk, found);
   if (options.format == Format::Json) {
     Json all = Json::array();
     const NearFinds near = findNearKnown(found);
     for (const CollectionImage& image : found.images) {
-      all.push_back(columnsOf(image, true));
+      all.push_back(columnsOf(image, true, sets));
       all.back()["near"] = nearJson(nearOf(near, image));
     }
     std::printf("%s\n", dumpJson(all).c_str());
   } else if (options.format == Format::Csv) {
     std::printf("%s\n", joined(texts::scanColumns, ",").c_str());
     for (const CollectionImage& image : found.images) {
-      const Json columns = columnsOf(image, true);
+      const Json columns = columnsOf(image, true, sets);
       std::vector<std::string> fields;
       for (const std::string& name : texts::scanColumns) fields.push_back(csvField(columns[name]));
       std::printf("%s\n", joined(fields, ",").c_str());
@@ -91,7 +94,7 @@ int scanCommand(const ToolOptions& options) {
   } else {
     std::vector<std::vector<std::string>> lines = {texts::scanTableHead};
     for (const CollectionImage& image : found.images) {
-      const Json j = columnsOf(image, false);
+      const Json j = columnsOf(image, false, sets);
       auto text = [](const Json& v) {
         return v.is_null() ? std::string(texts::noValue) : v.get<std::string>();
       };

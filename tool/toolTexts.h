@@ -38,9 +38,11 @@ inline const char* statusText(KnownStatus status) {
 
 // scan: the JSON keys and CSV columns, and the table's head.
 inline const std::vector<std::string> scanColumns = {
-    "path",     "size",       "sha1",    "md5",         "crc32", "romver",  "version",
-    "region",   "regionName", "machine", "machineName", "date",  "entries", "complete",
-    "problems", "status",     "name",    "models",      "kind"};
+    "path", "size", "sha1", "md5", "crc32", "romver", "version", "region", "regionName", "machine",
+    "machineName", "date", "entries", "complete", "problems", "status", "name", "models", "kind",
+    // the dump-set columns (tool/setColumns.cpp)
+    "part", "set", "trueRegion", "trueRegionSource", "osdRegion", "language", "build", "chip",
+    "dvdVersion", "model", "mecVersion"};
 inline const std::vector<std::string> scanTableHead = {"PATH",     "SIZE",   "VERSION", "REGION",
                                                        "MACHINE",  "DATE",   "ENTRIES", "HELD",
                                                        "PROBLEMS", "STATUS", "NAME"};

@@ -99,12 +99,14 @@ int verifyCommand(const ToolOptions& options) {
   std::stable_sort(lines.begin(), lines.end(),
                    [](const Line& a, const Line& b) { return pathOrder(a.path, b.path); });
   for (const Line& l : lines) std::fwrite(l.text.data(), 1, l.text.size(), stdout);
+  // The sets of the folders, after the files' own lines: a part that is no dump or disagrees.
+  const bool setsGood = verifySets(walk, found);
   if (found.images.empty()) std::fputs(texts::noImageFound, stderr);
   // The tally is for the person reading; a program reading the rows gets them alone.
   if (!options.quiet)
     std::fprintf(platform::stdoutIsTerminal() ? stdout : stderr, texts::verifySummary, n.known,
                  n.altered, n.unknown, n.incomplete, n.notImages, n.unreadable);
   const bool allGood = n.known == found.images.size() && n.incomplete == 0 && n.notImages == 0 &&
-                       !found.images.empty();
+                       !found.images.empty() && setsGood;
   return exitStatus(failed, !allGood);
 }

@@ -147,7 +147,14 @@ std::string csvField(const Json& value) {
   return quoted + "\"";
 }
 
-void writeTable(const std::vector<std::vector<std::string>>& lines) {
+void writeTable(const std::vector<std::vector<std::string>>& rows) {
+  // Every cell as it may be shown: a name from a file or a list never reaches the terminal raw
+  // (shown() leaves a shown text as it is, so a cell shown already is no worse).
+  std::vector<std::vector<std::string>> lines;
+  for (const auto& row : rows) {
+    std::vector<std::string>& line = lines.emplace_back();
+    for (const std::string& cell : row) line.push_back(shown(cell));
+  }
   std::vector<size_t> widths;
   for (const auto& line : lines)
     for (size_t c = 0; c < line.size(); ++c) {

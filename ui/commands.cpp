@@ -10,6 +10,7 @@
 #include "platform/profile.h"
 #include "ui/biosLog.h"
 #include "ui/knownWording.h"
+#include "ui/setStatus.h"
 #include "ui/texts.h"
 
 const PanelField panelFields[panelFieldCount] = {
@@ -127,7 +128,12 @@ Selection selectImage(const std::string& path, bool knownStatus) {
     // One read for both: the status line says what the fields were taken from.
     ImageLook look = lookAtImage(path);
     found = std::move(look.identification);
-    if (look.facts) selection.knownStatus = knownStatusOf(*look.facts);
+    if (look.facts) {
+      selection.knownStatus = knownStatusOf(*look.facts);
+      // The dump set it belongs to, on a line of its own.
+      const std::string set = setStatusOf(path);
+      if (!set.empty()) selection.knownStatus += "\n" + set;
+    }
   } else {
     found = identifyImage(path);  // no hashes for a window that shows none
   }

@@ -354,6 +354,8 @@ TEST_F(Commands, KnownStatusRows) {
   imagegen::Image tableOnly = coretest::extractable({{"RESET", 0x40}, {"ONE", 100}});
   tableOnly.versions.clear();
   testfiles::writeBytes(bios / "table.bin", imagegen::build(tableOnly));
+  // A dump set beside them, as an emulator names it: the set's line comes after the rest.
+  ASSERT_TRUE(imagegen::writeSet(bios.str(), imagegen::dumpSet(imagegen::SetScheme::Emulator, {})));
   struct Row {
     const char* why;
     std::function<WindowView(Session&)> command;
@@ -367,6 +369,10 @@ TEST_F(Commands, KnownStatusRows) {
       {"the window opens: nothing to say", openMainWindow, "", false},
       {"a whole image with a known record", select("japan.bin"),
        "Altered: the record of ps2-0100j-20000117.bin, not its bytes\n9 entries, whole", true},
+      {"the boot ROM of a dump set", select("scph39001.bin"),
+       "Altered: the record of ps2-0160a-20020207.bin, not its bytes\n8 entries, whole\nROM1 "
+       "3.02U, NVM SCPH-39001, MEC 3.06: region USA (from MEC)",
+       true},
       {"a cut image", select("cut.bin"),
        "Altered: the record of ps2-0160a-20011004.bin, not its bytes\n9 entries, 70% held, not "
        "whole: entries",

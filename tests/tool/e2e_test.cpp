@@ -190,9 +190,12 @@ TEST(ToolScan, FindsEveryImageOfTheTreeAndNothingElse) {
   EXPECT_EQ(paths, expected);
 
   const std::vector<std::string> keys = {
-      "path",     "size",       "sha1",    "md5",         "crc32", "romver",  "version",
-      "region",   "regionName", "machine", "machineName", "date",  "entries", "complete",
-      "problems", "status",     "name",    "models",      "kind"};
+      "path", "size", "sha1", "md5", "crc32", "romver", "version", "region", "regionName",
+      "machine", "machineName", "date", "entries", "complete", "problems", "status", "name",
+      "models", "kind",
+      // the dump-set columns
+      "part", "set", "trueRegion", "trueRegionSource", "osdRegion", "language", "build", "chip",
+      "dvdVersion", "model", "mecVersion"};
   for (const json& row : rows) {
     EXPECT_TRUE(row.contains("near")) << row["path"];
     std::vector<std::string> rowKeys;
@@ -261,7 +264,9 @@ TEST(ToolScan, CsvAndTableHoldTheSameRows) {
   EXPECT_EQ(csv.status, 0);
   const std::string header =
       "path,size,sha1,md5,crc32,romver,version,region,regionName,machine,machineName,date,entries,"
-      "complete,problems,status,name,models,kind\n";
+      "complete,problems,status,name,models,kind,"
+      "part,set,trueRegion,trueRegionSource,osdRegion,language,build,chip,dvdVersion,model,"
+      "mecVersion\n";
   ASSERT_EQ(csv.out.substr(0, header.size()), header);
   EXPECT_NE(csv.out.find("\ntree/sub/B.BIN," + std::to_string(imageB().size()) + "," +
                          toolHash("sha1sum", c.tree / "sub/B.BIN") + ","),

@@ -61,3 +61,14 @@ if(NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(tool.output PROPERTIES ENVIRONMENT "TOOL_CMD=$<TARGET_FILE:corvane-tool>"
                        TIMEOUT 50)
 endif()
+
+# corvane-tool on dump sets, natively here and against the .exe under Wine by the test script.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(tool_sets_e2e ${CMAKE_CURRENT_LIST_DIR}/sets_test.cpp)
+  target_include_directories(tool_sets_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../support)
+  target_include_directories(tool_sets_e2e SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/tool/headers)
+  target_link_libraries(tool_sets_e2e PRIVATE imagegen_lib GTest::gtest_main)
+  add_test(NAME tool.sets COMMAND tool_sets_e2e)
+  set_tests_properties(tool.sets PROPERTIES ENVIRONMENT "TOOL_CMD=$<TARGET_FILE:corvane-tool>"
+                       TIMEOUT 50)
+endif()

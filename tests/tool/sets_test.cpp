@@ -1,0 +1,233 @@
+// corvane-tool on dump sets, run as a user runs it: the set columns of scan, the sets command in
+// each format, verify failing a set's part that is no dump or disagrees, and missing --parts.
+// TOOL_CMD names the program (native or under Wine).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "imagegen.h"
+#include "programRun.h"
+#include "testFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using programrun::Outcome;
+using testfiles::TempDir;
+
+std::string program() { return programrun::programFrom("TOOL_CMD"); }
+
+// Windows output: paths joined with backslashes (written twice in JSON).
+std::string normalised(const std::string& text) {
+  std::string out;
+  for (size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\\' && k + 1 < text.size() && text[k + 1] == '\\') ++k;
+    out += text[k] == '\\' ? '/' : text[k];
+  }
+  return out;
+}
+
+Outcome run(const fs::path& folder, const std::string& args) {
+  Outcome r = programrun::run(program(), folder, args);
+  r.out = normalised(r.out);
+  r.err = normalised(r.err);
+  return r;
+}
+
+json parsed(const Outcome& r) {
+  try {
+    return json::parse(r.out);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "not JSON (" << e.what() << "): " << r.out;
+    return json::array();
+  }
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    out.push_back(text.substr(start, end - start));
+  return out;
+}
+
+imagegen::SetSpec setSpec() {
+  imagegen::SetSpec spec;
+  spec.rom0.osdver = "0160AEng";
+  spec.rom0.buildStamp = "20020207-164243";
+  return spec;
+}
+
+// A biosdrain set in "set/" (rom0, rom1, erom, nvm, mec), and a lone boot ROM beside it.
+void writeCollection(const TempDir& dir, const imagegen::SetSpec& spec = setSpec()) {
+  ASSERT_TRUE(imagegen::writeSet((dir / "set").string(),
+                                 imagegen::dumpSet(imagegen::SetScheme::Biosdrain, spec)));
+  imagegen::Rom0Part lone;
+  lone.romver = "0200EC20040614";
+  lone.seed = 99;
+  testfiles::writeBytes(dir / "lone.bin", imagegen::rom0Part(lone));
+}
+
+TEST(ToolSets, ScanGivesEachImageItsPartAndItsSet) {
+  TempDir dir;
+  writeCollection(dir);
+  const Outcome r = run(dir.path, "scan -r --format json .");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, json> rows;
+  for (const json& row : parsed(r))
+    rows[fs::path(row["path"].get<std::string>()).filename().string()] = row;
+  ASSERT_TRUE(rows.count("BIOS.rom0") && rows.count("BIOS.rom1") && rows.count("lone.bin"));
+  const json& rom0 = rows["BIOS.rom0"];
+  const std::vector<std::pair<const char*, json>> expected = {{"part", "rom0"},
+                                                              {"set", "./set/BIOS"},
+                                                              {"trueRegion", "USA"},
+                                                              {"trueRegionSource", "MEC"},
+                                                              {"osdRegion", "A"},
+                                                              {"language", "Eng"},
+                                                              {"build", "20020207-164243"},
+                                                              {"dvdVersion", "3.02U"},
+                                                              {"model", "SCPH-39001"},
+                                                              {"mecVersion", "3.06"}};
+  for (const auto& [key, value] : expected) EXPECT_EQ(rom0[key], value) << key;
+  EXPECT_EQ(rows["BIOS.rom1"]["part"], "rom1");
+  EXPECT_EQ(rows["BIOS.rom1"]["model"], "SCPH-39001");  // from the set's EEPROM
+  EXPECT_EQ(rows["lone.bin"]["part"], "rom0");          // a boot ROM alone is in no set
+  for (const char* key : {"set", "trueRegion", "model", "mecVersion", "dvdVersion"})
+    EXPECT_TRUE(rows["lone.bin"][key].is_null()) << key;
+
+  const Outcome csv = run(dir.path, "scan -r --format csv .");
+  const std::vector<std::string> rowsCsv = lines(csv.out);
+  ASSERT_GE(rowsCsv.size(), 2u);
+  const std::string tail =
+      ",part,set,trueRegion,trueRegionSource,osdRegion,language,build,chip,dvdVersion,model,"
+      "mecVersion";
+  EXPECT_EQ(rowsCsv[0].substr(rowsCsv[0].size() - tail.size()), tail);
+  bool found = false;
+  for (const std::string& line : rowsCsv)
+    if (line.find("BIOS.rom0,") != std::string::npos) {
+      found = true;
+      EXPECT_NE(
+          line.find(",rom0,./set/BIOS,USA,MEC,A,Eng,20020207-164243,B10070,3.02U,SCPH-39001,3.06"),
+          std::string::npos)
+          << line;
+    }
+  EXPECT_TRUE(found) << csv.out;
+}
+
+TEST(ToolSets, SetsInEachFormat) {
+  TempDir dir;
+  writeCollection(dir);
+  const json sets = parsed(run(dir.path, "sets --format json set"));
+  ASSERT_EQ(sets.size(), 1u);
+  const json& s = sets[0];
+  EXPECT_EQ(s["set"], "set/BIOS");
+  EXPECT_EQ(s["scheme"], "biosdrain");
+  EXPECT_EQ(s["missing"], json::array());
+  EXPECT_EQ(s["disagreements"], json::array());
+  EXPECT_EQ(s["trueRegion"], "USA");
+  EXPECT_EQ(s["trueRegionSource"], "MEC");
+  std::map<std::string, json> parts;
+  for (const json& p : s["parts"]) parts[p["part"].get<std::string>()] = p;
+  ASSERT_EQ(parts.size(), 5u) << s.dump();
+  for (const char* kind : {"rom0", "rom1", "erom", "nvm", "mec"})
+    EXPECT_EQ(parts[kind]["byName"], std::string(kind) == "erom") << kind;
+  EXPECT_EQ(parts["erom"]["facts"], "recognised by name only");
+  EXPECT_EQ(parts["nvm"]["facts"], "SCPH-39001");
+
+  const Outcome table = run(dir.path, "sets set");
+  EXPECT_EQ(table.status, 0) << table.err;
+  bool erom = false, region = false;
+  for (const std::string& line : lines(table.out)) {
+    if (line.find("set/BIOS.erom") != std::string::npos)
+      erom = line.find("recognised by name only") != std::string::npos;
+    if (line.find(" region ") != std::string::npos)
+      region = line.find("USA (from MEC)") != std::string::npos;
+  }
+  EXPECT_TRUE(erom && region) << table.out;
+
+  const std::vector<std::string> csv = lines(run(dir.path, "sets --format csv set").out);
+  ASSERT_EQ(csv.size(), 6u);
+  EXPECT_EQ(csv[0],
+            "set,scheme,part,path,facts,byName,nameDisagrees,missing,disagreements,trueRegion,"
+            "trueRegionSource");
+  bool eromRow = false;
+  for (size_t k = 1; k < csv.size(); ++k)
+    if (csv[k].find(",erom,") != std::string::npos) {
+      eromRow = true;
+      EXPECT_EQ(csv[k],
+                "set/BIOS,biosdrain,erom,set/BIOS.erom,recognised by name only,true,"
+                "false,,,USA,MEC");
+    }
+  EXPECT_TRUE(eromRow);
+}
+
+TEST(ToolSets, VerifyFailsASetsPartThatIsNoDumpOrDisagrees) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::vector<uint8_t> bytes;  // written over the set's file (or beside it)
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"emulator's MechaCon file", "BIOS.mec", imagegen::mecPart(3, 6, 2),
+       "SET set/BIOS: set/BIOS.mec: the MechaCon file is an emulator's default"},
+      {"emulator's EEPROM", "BIOS.nvm", imagegen::nvmPart("SCPH-39001", false, 0, 51, true),
+       "SET set/BIOS: set/BIOS.nvm: the EEPROM file is an emulator's default"},
+      {"cut font ROM", "BIOS.rom2", imagegen::rom2Part(1963188, 0x80000),
+       "SET set/BIOS: set/BIOS.rom2: the font ROM is cut"},
+      {"MechaCon of another region", "BIOS.mec", imagegen::mecPart(2, 3, 6),
+       "SET set/BIOS: set/BIOS.mec: its region Europe is not the boot ROM's"},
+  };
+  {
+    TempDir dir;
+    writeCollection(dir);
+    const Outcome good = run(dir.path, "verify set");
+    EXPECT_EQ(good.out.find("SET "), std::string::npos) << good.out;
+  }
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeCollection(dir);
+    testfiles::writeBytes(dir / "set" / c.file, c.bytes);
+    const Outcome r = run(dir.path, "verify set");
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_NE(r.out.find(std::string(c.line) + "\n"), std::string::npos) << c.name << ":\n"
+                                                                         << r.out;
+  }
+}
+
+TEST(ToolSets, ReportShowsTheSets) {
+  TempDir dir;
+  imagegen::SetSpec spec = setSpec();
+  spec.withErom = false;
+  writeCollection(dir, spec);
+  testfiles::writeBytes(dir / "set" / "BIOS.mec", imagegen::mecPart(3, 6, 2));
+  const json report = parsed(run(dir.path, "report -r --format json -o - set"));
+  ASSERT_EQ(report["sets"].size(), 1u) << report.dump();
+  const json& s = report["sets"][0];
+  EXPECT_EQ(s["name"], "set/BIOS");
+  EXPECT_EQ(s["present"],
+            json({"MEC BIOS.mec", "NVM BIOS.nvm", "ROM0 BIOS.rom0", "ROM1 BIOS.rom1"}));
+  EXPECT_EQ(s["missing"], json({"EROM"}));
+  EXPECT_EQ(s["disagreements"], json({"BIOS.mec: the MechaCon file is an emulator's default"}));
+  EXPECT_EQ(s["region"], "USA (from DVD player)");  // the emulator's MechaCon file tells none
+  const Outcome page = run(dir.path, "report -r -o - set");
+  EXPECT_NE(page.out.find("<td>EROM</td><td>BIOS.mec: the MechaCon file is an emulator&#39;s "
+                          "default</td><td>USA (from DVD player)</td>"),
+            std::string::npos);
+}
+
+TEST(ToolSets, MissingPartsOfTheSetsFound) {
+  TempDir dir;
+  imagegen::SetSpec spec = setSpec();
+  spec.withErom = false;
+  writeCollection(dir, spec);
+  const Outcome r = run(dir.path, "missing --parts set");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "set/BIOS erom\n");
+}
+
+}  // namespace

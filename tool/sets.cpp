@@ -1,0 +1,145 @@
+// sets: the dump sets of each folder, with their parts, what they lack and what disagrees, and
+// the true region with where it was read. verify and missing ask the same sets of their own scan.
+#include "collection/sets.h"
+
+#include <cstdio>
+
+#include "tool/commands.h"
+#include "tool/setTexts.h"
+#include "tool/toolTexts.h"
+#include "ui/setWording.h"
+
+namespace {
+
+std::vector<std::string> missingOf(const DumpSet& set) {
+  std::vector<std::string> names;
+  for (PartKind kind : set.missing) names.push_back(partKey(kind));
+  return names;
+}
+
+// "<path>: <what disagrees>" per conflict.
+std::vector<std::string> disagreementsOf(const CollectionSets& sets, const DumpSet& set) {
+  std::vector<std::string> lines;
+  for (const SetConflict& c : set.conflicts) {
+    const CandidatePart& part = sets.parts[c.part];
+    lines.push_back(part.file->path + ": " + conflictText(c, part.info));
+  }
+  return lines;
+}
+
+std::string regionFacts(const DumpSet& set) {
+  const std::string region = regionWithSource(set);
+  return region.empty() ? texts::noValue : region;
+}
+
+Json nullable(const char* value) { return value ? Json(value) : Json(nullptr); }
+
+Json setJson(const CollectionSets& sets, const CollectionSet& s) {
+  Json j;
+  j["set"] = setName(s);
+  j["folder"] = s.folder;
+  j["key"] = s.set.key;
+  j["scheme"] = schemeName(s.set.scheme);
+  Json parts = Json::array();
+  for (size_t p : s.set.parts) {
+    const CandidatePart& part = sets.parts[p];
+    Json row;
+    row["path"] = part.file->path;
+    row["part"] = partKey(part.info.kind);
+    row["facts"] = partFacts(part.info);
+    row["byName"] = part.info.byName;
+    row["nameDisagrees"] = part.info.nameDisagrees;
+    const std::string notDump = notDumpText(part.info);
+    row["notDump"] = notDump.empty() ? Json(nullptr) : Json(notDump);
+    parts.push_back(std::move(row));
+  }
+  j["parts"] = std::move(parts);
+  j["missing"] = missingOf(s.set);
+  j["disagreements"] = disagreementsOf(sets, s.set);
+  const char* region = setRegionName(s.set.region);
+  j["trueRegion"] = nullable(region);
+  j["trueRegionSource"] = region ? Json(regionSourceName(s.set.regionSource)) : Json(nullptr);
+  j["chip"] = s.set.chipLabel.empty() ? Json(nullptr) : Json(s.set.chipLabel);
+  return j;
+}
+
+}  // namespace
+
+int setsCommand(const ToolOptions& options) {
+  bool failed = false;
+  KnownTable table;
+  if (!loadTable(options.known, options.builtin, table, failed)) return statusTrouble;
+  const Walk walk = findCandidatesOrInput(options.paths, options.walk);
+  const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, failed);
+  const CollectionSets sets = findSets(walk, found);
+  if (options.format == Format::Json) {
+    Json all = Json::array();
+    for (const CollectionSet& s : sets.sets) all.push_back(setJson(sets, s));
+    std::printf("%s\n", dumpJson(all).c_str());
+  } else if (options.format == Format::Csv) {
+    std::printf("%s\n", joined(texts::setsCsvColumns, ",").c_str());
+    for (const CollectionSet& s : sets.sets) {
+      const Json j = setJson(sets, s);
+      for (const Json& part : j["parts"]) {
+        const Json row = {j["set"],           j["scheme"],     part["part"],          part["path"],
+                          part["facts"],      part["byName"],  part["nameDisagrees"], j["missing"],
+                          j["disagreements"], j["trueRegion"], j["trueRegionSource"]};
+        std::vector<std::string> fields;
+        for (const Json& value : row) fields.push_back(csvField(value));
+        std::printf("%s\n", joined(fields, ",").c_str());
+      }
+    }
+  } else {
+    std::vector<std::vector<std::string>> lines = {texts::setsTableHead};
+    for (const CollectionSet& s : sets.sets) {
+      const std::string name = setName(s);
+      for (size_t p : s.set.parts) {
+        const CandidatePart& part = sets.parts[p];
+        const std::string facts = partFacts(part.info);
+        lines.push_back({name, partKey(part.info.kind), part.file->path,
+                         facts.empty() ? texts::noValue : facts});
+        const std::string notDump = notDumpText(part.info);
+        if (!notDump.empty())
+          lines.push_back({name, texts::setsNotDumpRow, part.file->path, notDump});
+      }
+      if (!s.set.missing.empty())
+        lines.push_back(
+            {name, texts::setsMissingRow, texts::noValue, joined(missingOf(s.set), ", ")});
+      for (const SetConflict& c : s.set.conflicts)
+        lines.push_back({name, texts::setsDisagreesRow, sets.parts[c.part].file->path,
+                         conflictText(c, sets.parts[c.part].info)});
+      lines.push_back({name, texts::setsRegionRow, texts::noValue, regionFacts(s.set)});
+    }
+    writeTable(lines);
+  }
+  return exitStatus(failed);
+}
+
+bool verifySets(const Walk& walk, const CollectionScan& found) {
+  const CollectionSets sets = findSets(walk, found);
+  bool good = true;
+  for (const CollectionSet& s : sets.sets) {
+    const std::string name = setName(s);
+    for (size_t p : s.set.parts) {
+      const std::string notDump = notDumpText(sets.parts[p].info);
+      if (notDump.empty()) continue;
+      std::printf(texts::verifySetProblem, shown(name).c_str(),
+                  shown(sets.parts[p].file->path).c_str(), notDump.c_str());
+      good = false;
+    }
+    for (const SetConflict& c : s.set.conflicts) {
+      std::printf(texts::verifySetProblem, shown(name).c_str(),
+                  shown(sets.parts[c.part].file->path).c_str(),
+                  conflictText(c, sets.parts[c.part].info).c_str());
+      good = false;
+    }
+  }
+  return good;
+}
+
+void printMissingParts(const Walk& walk, const CollectionScan& found) {
+  const CollectionSets sets = findSets(walk, found);
+  for (const CollectionSet& s : sets.sets)
+    for (PartKind kind : s.set.missing)
+      std::printf(texts::missingPartLine, shown(setName(s)).c_str(), partKey(kind));
+}
