@@ -4,8 +4,10 @@
 // never waits for it. Or MD5 in a batch shared by the streams of several threads (md5x8.h).
 #include "platform/hashes.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,8 +33,10 @@ constexpr size_t largestCopy = 1 << 20;
 }  // namespace
 
 // The streams of a batch: each taken lane belongs to one stream; a stream puts a piece in and
-// waits until it is hashed. The pieces are hashed once every joined stream has one in: by the
-// last to wait, on its own thread, the others asleep meanwhile.
+// waits until it is hashed. The pieces are hashed once every stream has one in: by the last to
+// wait, on its own thread, the others asleep meanwhile. A thread of the batch between two
+// streams (opening its next file) is waited for a moment, so that the lanes stay full; not
+// longer, as its next file may be no image and never join.
 struct Md5Batch {
   std::mutex lock;
   std::condition_variable wake;
@@ -40,9 +44,15 @@ struct Md5Batch {
   const uint8_t* data[MD5_BATCH_LANES] = {};
   size_t size[MD5_BATCH_LANES] = {};
   bool waiting[MD5_BATCH_LANES] = {};  // a piece in, not hashed yet
+  int members = 0;                     // threads that start their streams in the batch
   int joined = 0, pieces = 0;
   bool busy = false;  // a thread is hashing pieces
 };
+
+namespace {
+// How long the pieces in wait for a thread of the batch that has no stream in it yet.
+constexpr std::chrono::microseconds memberWait{1000};
+}  // namespace
 
 struct HashState {
   Digest* sha1 = nullptr;
@@ -171,9 +181,14 @@ void hashBatch(Md5Batch& batch, std::unique_lock<std::mutex>& hold) {
 void waitForBatch(HashState& state) {
   Md5Batch& batch = *state.batch;
   std::unique_lock<std::mutex> hold(batch.lock);
+  std::optional<std::chrono::steady_clock::time_point> until;
   while (batch.waiting[state.slot]) {
-    if (!batch.busy && batch.pieces == batch.joined)
+    const bool allIn = !batch.busy && batch.pieces == batch.joined;
+    if (allIn && !until) until = std::chrono::steady_clock::now() + memberWait;
+    if (allIn && (batch.joined >= batch.members || std::chrono::steady_clock::now() >= *until))
       hashBatch(batch, hold);
+    else if (allIn)
+      batch.wake.wait_until(hold, *until);
     else
       batch.wake.wait(hold);
   }
@@ -187,7 +202,20 @@ Md5BatchPtr makeMd5Batch() { return Md5BatchPtr(new Md5Batch); }
 
 bool md5BatchesPay() { return md5x8::lanesAtOnce(); }
 
-void hashMd5In(Md5Batch* batch) { batchOfThread = batch; }
+void hashMd5In(Md5Batch* batch) {
+  if (batchOfThread != nullptr) {
+    {
+      const std::lock_guard<std::mutex> hold(batchOfThread->lock);
+      --batchOfThread->members;
+    }
+    batchOfThread->wake.notify_all();
+  }
+  batchOfThread = batch;
+  if (batch != nullptr) {
+    const std::lock_guard<std::mutex> hold(batch->lock);
+    ++batch->members;
+  }
+}
 
 uint32_t updateCrc32(uint32_t crc, const uint8_t* data, size_t size) {
   return digest::updateCrc32(crc, data, size);
