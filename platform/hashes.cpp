@@ -162,12 +162,19 @@ void putInBatch(HashState& state, const uint8_t* data, size_t size) {
 
 // Hashes the pieces in, `hold` let go meanwhile.
 void hashBatch(Md5Batch& batch, std::unique_lock<std::mutex>& hold) {
+  // Taken while held: a stream may join a free lane meanwhile and put its piece in.
   md5x8::Lane* lane[MD5_BATCH_LANES] = {};
+  const uint8_t* data[MD5_BATCH_LANES] = {};
+  size_t size[MD5_BATCH_LANES] = {};
   for (int k = 0; k < MD5_BATCH_LANES; ++k)
-    if (batch.waiting[k]) lane[k] = batch.lane[k];
+    if (batch.waiting[k]) {
+      lane[k] = batch.lane[k];
+      data[k] = batch.data[k];
+      size[k] = batch.size[k];
+    }
   batch.busy = true;
   hold.unlock();
-  md5x8::feedLanes(lane, batch.data, batch.size);
+  md5x8::feedLanes(lane, data, size);
   hold.lock();
   for (int k = 0; k < MD5_BATCH_LANES; ++k)
     if (lane[k] != nullptr) {
