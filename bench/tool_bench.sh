@@ -28,7 +28,7 @@ imagegen=$build/tools/imagegen
 for p in "$tool" "$imagegen"; do
   [ -x "$p" ] || { echo "tool_bench: no program at $p: build the native preset first" >&2; exit 1; }
 done
-for p in jdupes rdfind rhash hashdeep openssl taskset; do
+for p in jdupes rdfind rhash hashdeep openssl taskset /usr/bin/time; do
   command -v "$p" >/dev/null || { echo "tool_bench: no $p: run scripts/setup.sh --bench" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -60,6 +60,16 @@ median() {
     times+=($(( $(now_ns) - start )))
   done
   printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]/1e9}'
+}
+# CPU seconds (user and system) of one run of "$@", the median of `runs`: unlike wall time, hardly
+# moved by other work on the machine.
+median_cpu() {
+  local k
+  for ((k = 0; k < runs; k++)); do
+    /usr/bin/time -f '%U %S' -o "$work/cpu" "$@" >/dev/null 2>&1 || true
+    # the last line: time writes a line of its own first when the status is not 0
+    tail -n 1 "$work/cpu" | awk '{printf "%.2f\n", $1 + $2}'
+  done | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2fx", a/b}'; }
 
@@ -165,6 +175,11 @@ if [ -n "$before" ]; then
   printf '    scan   %8ss  %s floor, %s this build\n' "$t_scan_before" \
     "$(ratio "$t_scan_before" "$t_floor")" "$(ratio "$t_scan_before" "$t_scan")"
 fi
+printf '  CPU seconds: verify %s, scan %s, MD5 on one core %s' "$(median_cpu "$tool" verify -r "$work/images")" \
+  "$(median_cpu "$tool" scan -r --format json "$work/images")" "$t_md5"
+[ -n "$before" ] && printf '; the build before: verify %s, scan %s' \
+  "$(median_cpu "$before" verify -r "$work/images")" "$(median_cpu "$before" scan -r --format json "$work/images")"
+printf '\n'
 printf '  load average after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
 [ "$parts" = all ] || exit 0
 
