@@ -11,7 +11,9 @@ namespace platform {
 
 // Hashes of a whole image: SHA-1 and MD5 from the system's or a well-kept library's digests,
 // CRC-32 as zlib computes it. digest_posix.cpp uses OpenSSL's libcrypto and zlib,
-// digest_win32.cpp CNG (bcrypt) and ntdll's RtlComputeCrc32; hashes.cpp combines them.
+// digest_win32.cpp CNG (bcrypt) and ntdll's RtlComputeCrc32; digest_crc32.cpp folds the CRC by
+// carry-less multiplication where the processor can, md5x8.cpp hashes MD5 for batches of
+// streams; hashes.cpp combines them.
 struct ImageHashes {
   std::array<uint8_t, 20> sha1{};
   std::array<uint8_t, 16> md5{};
