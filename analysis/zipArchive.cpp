@@ -11,6 +11,8 @@
 #include <initializer_list>
 #include <optional>
 
+#include "platform/hashes.h"
+
 namespace {
 
 constexpr uint32_t LOCAL_SIG = 0x04034b50;
@@ -273,7 +275,7 @@ struct Output {
     if (zip.produced + size > zip.limits.maxTotalOutput) return ZipStatus::Bomb;
     if (pastRatio(produced, consumed, zip.limits)) return ZipStatus::Bomb;
     zip.produced += size;
-    crc = static_cast<uint32_t>(::crc32(crc, data, static_cast<uInt>(size)));
+    crc = platform::updateCrc32(crc, data, size);
     return sink(data, size) ? ZipStatus::Ok : ZipStatus::Stopped;
   }
 

@@ -1,7 +1,8 @@
 // Hashing one 4 MiB image: the three hashes while the file is read once (MD5 beside the other
 // two, and all three on one thread), and the whole one-pass scan, against reading the file
 // once plus the slowest of the three hashes alone (target at most 1.3x), and against the
-// Debian tools a user would run instead (sha1sum and md5sum), whose results are checked.
+// Debian tools a user would run instead (sha1sum and md5sum), whose results are checked; the
+// CRC-32 fold against the library's, and MD5 of eight streams at once against one by one.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "analysis/image.h"
 #include "analysis/imageScan.h"
@@ -18,6 +21,7 @@
 #include "imagegen.h"
 #include "platform/digest.h"
 #include "platform/hashes.h"
+#include "platform/md5x8.h"
 #include "ratioReporter.h"
 
 namespace fs = std::filesystem;
@@ -46,11 +50,12 @@ void BM_ReadOnce(benchmark::State& state) {
   }
 }
 
-// Argument 0 SHA-1, 1 MD5, 2 CRC-32.
+// Argument 0 SHA-1, 1 MD5, 2 CRC-32, 3 the library's CRC-32 (zlib's, what the fold replaces).
 void BM_DigestAlone(benchmark::State& state) {
-  if (state.range(0) == 2) {
-    for (auto _ : state)
-      benchmark::DoNotOptimize(platform::digest::updateCrc32(0, image.data(), image.size()));
+  if (state.range(0) >= 2) {
+    const auto crc =
+        state.range(0) == 2 ? platform::digest::updateCrc32 : platform::digest::libraryCrc32;
+    for (auto _ : state) benchmark::DoNotOptimize(crc(0, image.data(), image.size()));
     return;
   }
   const auto kind = static_cast<platform::digest::Kind>(state.range(0));
@@ -61,6 +66,48 @@ void BM_DigestAlone(benchmark::State& state) {
     platform::digest::finishDigest(*digest, out);
     platform::digest::closeDigest(digest);
     benchmark::DoNotOptimize(out);
+  }
+}
+
+// MD5 of eight copies of the image side by side on one thread, in scan pieces: with argument 0
+// straight through the lanes, with 1 through a batch fed by eight threads as the scan does
+// (what the threads' hand-overs cost).
+void BM_Md5EightStreams(benchmark::State& state) {
+  using platform::md5x8::lanes;
+  if (state.range(0) == 0) {
+    for (auto _ : state) {
+      platform::md5x8::Lane lane[lanes];
+      platform::md5x8::Lane* each[lanes];
+      const uint8_t* data[lanes];
+      size_t size[lanes];
+      for (size_t at = 0; at < image.size(); at += SCAN_PIECE_SIZE) {
+        for (int k = 0; k < lanes; ++k) {
+          each[k] = &lane[k];
+          data[k] = image.data() + at;
+          size[k] = std::min(SCAN_PIECE_SIZE, image.size() - at);
+        }
+        platform::md5x8::feedLanes(each, data, size);
+      }
+      uint8_t out[16];
+      for (platform::md5x8::Lane& l : lane) platform::md5x8::finishLane(l, out);
+      benchmark::DoNotOptimize(out);
+    }
+    return;
+  }
+  const platform::Md5BatchPtr batch = platform::makeMd5Batch();
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    for (int k = 0; k < lanes; ++k)
+      threads.emplace_back([&] {
+        platform::hashMd5In(batch.get());
+        const platform::HashStream hashes = platform::startHashes({false, true, false});
+        for (size_t at = 0; at < image.size(); at += SCAN_PIECE_SIZE)
+          platform::addHashes(*hashes, image.data() + at,
+                              std::min(SCAN_PIECE_SIZE, image.size() - at));
+        benchmark::DoNotOptimize(platform::finishHashes(*hashes));
+        platform::hashMd5In(nullptr);
+      });
+    for (std::thread& t : threads) t.join();
   }
 }
 
@@ -97,8 +144,10 @@ BENCHMARK(BM_DigestAlone)
     ->Arg(static_cast<int>(platform::digest::Kind::Sha1))
     ->Arg(static_cast<int>(platform::digest::Kind::Md5))
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
+BENCHMARK(BM_Md5EightStreams)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_HashWhileReading)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_ScanImageFile)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Sha1sumAndMd5sum)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -128,7 +177,10 @@ int main(int argc, char** argv) {
 
   const double read = reporter.find("BM_ReadOnce");
   const double sha1 = reporter.find("BM_DigestAlone/0"), md5 = reporter.find("BM_DigestAlone/1"),
-               crc = reporter.find("BM_DigestAlone/2");
+               crc = reporter.find("BM_DigestAlone/2"),
+               libraryCrc = reporter.find("BM_DigestAlone/3");
+  const double lanes = reporter.find("BM_Md5EightStreams/0"),
+               batched = reporter.find("BM_Md5EightStreams/1");
   const double beside = reporter.find("BM_HashWhileReading/1");
   const double oneThread = reporter.find("BM_HashWhileReading/0");
   const double whole = reporter.find("BM_ScanImageFile");
@@ -145,6 +197,12 @@ int main(int argc, char** argv) {
     std::printf("three hashes while reading once, one thread: %.2fx the floor\n",
                 oneThread / floor);
     std::printf("whole scan (read, table, record, hashes):    %.2fx the floor\n", whole / floor);
+    std::printf("crc32 by folding against the library's:      %.2fx faster (%.2f ms)\n",
+                libraryCrc / crc, libraryCrc);
+    std::printf(
+        "md5 of 8 streams at once, against 8 one by one: %.2fx faster (%.2fx through a "
+        "batch of 8 threads; target >= 1.30)\n",
+        8 * md5 / lanes, 8 * md5 / batched);
     std::printf("sha1sum then md5sum of the file:             %.2fx the floor (%.2fx our scan)\n",
                 tools / floor, tools / whole);
   }

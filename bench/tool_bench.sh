@@ -13,18 +13,22 @@
 #    the images alone (the big files must never be read);
 #  - 50, 500 and 5,000 images (of 256 KiB, to keep the tree in memory): cost per image.
 # Each time is the median of several runs after a warm-up run. jdupes, rdfind, rhash and
-# hashdeep come with scripts/setup.sh --bench.
-#   bench/tool_bench.sh [build folder] [runs]
+# hashdeep come with scripts/setup.sh --bench. With `hashes` as parts, only the verify and scan
+# of the 300 images run; BEFORE=another build's corvane-tool times it on the same images in the
+# same run, beside this one (a change measured under the same load).
+#   [BEFORE=old/corvane-tool] bench/tool_bench.sh [build folder] [runs] [all|hashes]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/native}")
 runs=${2:-5}
+parts=${3:-all}
+before=${BEFORE:-}
 tool=$build/tool/corvane-tool
 imagegen=$build/tools/imagegen
 for p in "$tool" "$imagegen"; do
   [ -x "$p" ] || { echo "tool_bench: no program at $p: build the native preset first" >&2; exit 1; }
 done
-for p in jdupes rdfind rhash hashdeep openssl taskset; do
+for p in jdupes rdfind rhash hashdeep openssl taskset /usr/bin/time; do
   command -v "$p" >/dev/null || { echo "tool_bench: no $p: run scripts/setup.sh --bench" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -57,9 +61,19 @@ median() {
   done
   printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]/1e9}'
 }
+# CPU seconds (user and system) of one run of "$@", the median of `runs`: unlike wall time, hardly
+# moved by other work on the machine.
+median_cpu() {
+  local k
+  for ((k = 0; k < runs; k++)); do
+    /usr/bin/time -f '%U %S' -o "$work/cpu" "$@" >/dev/null 2>&1 || true
+    # the last line: time writes a line of its own first when the status is not 0
+    tail -n 1 "$work/cpu" | awk '{printf "%.2f\n", $1 + $2}'
+  done | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2fx", a/b}'; }
 
-echo "corvane-tool benchmark: $(nproc) cores, median of $runs runs"
+echo "corvane-tool benchmark: $(nproc) cores, median of $runs runs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # Groups as one line each (paths sorted, blank-separated), the lines sorted: what each tool
 # found, comparable. Ours and jdupes' from their blank-line-separated groups, rdfind's from the
@@ -96,6 +110,7 @@ make_dupes() {  # folder where [pairs]
 }
 
 "$imagegen" realistic "$work/base.bin" 0160AC20011004 4194304
+if [ "$parts" = all ]; then
 printf '\ndupes of 50 images of 4 MiB (the same groups checked by all three):\n'
 printf '  %-26s %8s %8s %8s   %s\n' "folder" "ours" "jdupes" "rdfind" "jdupes/ours rdfind/ours"
 for kind in "all differ early:first" "differ in the last byte:last" "25 identical pairs:middle:pairs" \
@@ -116,12 +131,17 @@ for kind in "all differ early:first" "differ in the last byte:last" "25 identica
   rm -rf "$folder"
 done
 printf '  (each ratio at least 1.0x: no slower than either)\n'
+fi
 
 make_images "$work/images" 300 4194304
 files=("$work"/images/*.bin)
 
 t_verify=$(median "$tool" verify -r "$work/images")
 t_scan=$(median "$tool" scan -r --format json "$work/images")
+if [ -n "$before" ]; then
+  t_verify_before=$(median "$before" verify -r "$work/images")
+  t_scan_before=$(median "$before" scan -r --format json "$work/images")
+fi
 t_cat=$(median cat "${files[@]}")
 t_sha1sum=$(median sha1sum "${files[@]}")
 t_rhash=$(median rhash --sha1 --md5 --crc32 "${files[@]}")
@@ -148,6 +168,20 @@ printf '  scan / floor     %s   (at most 1.1x)\n' "$(ratio "$t_scan" "$t_floor")
 printf '  rhash / scan     %s   (above 1.0x)\n' "$(ratio "$t_rhash" "$t_scan")"
 printf '  hashdeep / scan  %s   (above 1.0x)\n' "$(ratio "$t_hashdeep" "$t_scan")"
 printf '  sha1sum / scan   %s\n' "$(ratio "$t_sha1sum" "$t_scan")"
+if [ -n "$before" ]; then
+  printf '  the build before (%s):\n' "$before"
+  printf '    verify %8ss  %s cat, %s this build\n' "$t_verify_before" \
+    "$(ratio "$t_verify_before" "$t_cat")" "$(ratio "$t_verify_before" "$t_verify")"
+  printf '    scan   %8ss  %s floor, %s this build\n' "$t_scan_before" \
+    "$(ratio "$t_scan_before" "$t_floor")" "$(ratio "$t_scan_before" "$t_scan")"
+fi
+printf '  CPU seconds: verify %s, scan %s, MD5 on one core %s' "$(median_cpu "$tool" verify -r "$work/images")" \
+  "$(median_cpu "$tool" scan -r --format json "$work/images")" "$t_md5"
+[ -n "$before" ] && printf '; the build before: verify %s, scan %s' \
+  "$(median_cpu "$before" verify -r "$work/images")" "$(median_cpu "$before" scan -r --format json "$work/images")"
+printf '\n'
+printf '  load average after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
+[ "$parts" = all ] || exit 0
 
 # Non-images beside them: 1 MiB each, and sparse files far over the size limit.
 mkdir -p "$work/mixed/other" "$work/mixed/big"

@@ -96,8 +96,21 @@ std::vector<ImageScan> scanCandidates(const std::vector<Candidate>& files,
                                       const std::vector<platform::HashSet>& hashes,
                                       const ScanProgress& progress) {
   std::vector<ImageScan> scans(files.size());
-  const size_t workers =
-      std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), files.size()));
+  const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+  // One stream's MD5 keeps a core's vector unit mostly idle: where several files need it, each
+  // core gets a batch of MD5_BATCH_LANES threads whose streams' MD5 it computes side by side,
+  // each thread scanning its own files (one read each) as before.
+  const bool batched = platform::md5BatchesPay() &&
+                       std::count_if(hashes.begin(), hashes.end(),
+                                     [](const platform::HashSet& h) { return h.md5; }) > 1;
+  // Threads at most: each holds a stack and a piece, and a 32-bit process has little room.
+  constexpr size_t mostThreads = 256;
+  const size_t workers = std::max<size_t>(
+      1, std::min({cores * (batched ? platform::MD5_BATCH_LANES : 1), files.size(), mostThreads}));
+  std::vector<platform::Md5BatchPtr> batches;
+  if (batched)
+    for (size_t b = 0; b < std::min(cores, workers); ++b)
+      batches.push_back(platform::makeMd5Batch());
   std::atomic<size_t> next{0}, filesDone{0};
   std::atomic<uint64_t> bytesDone{0};
   std::mutex mutex;
@@ -106,7 +119,9 @@ std::vector<ImageScan> scanCandidates(const std::vector<Candidate>& files,
 
   std::vector<std::thread> threads;
   for (size_t w = 0; w < workers; ++w)
-    threads.emplace_back([&] {
+    threads.emplace_back([&, w] {
+      // Dealt round the cores, so that a few files still spread over all of them.
+      platform::hashMd5In(batched ? batches[w % batches.size()].get() : nullptr);
       for (size_t k; (k = next.fetch_add(1)) < files.size();) {
         scans[k] = files[k].path == STANDARD_INPUT_PATH
                        ? scanStandardInput()
@@ -114,6 +129,7 @@ std::vector<ImageScan> scanCandidates(const std::vector<Candidate>& files,
         bytesDone += scans[k].facts.size;
         ++filesDone;
       }
+      platform::hashMd5In(nullptr);
       const std::lock_guard<std::mutex> lock(mutex);
       if (--running == 0) finished.notify_all();
     });

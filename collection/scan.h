@@ -1,4 +1,4 @@
-// Scanning the candidates of a collection: one worker per core, each scanning one file at a
+// Scanning the candidates of a collection: workers on every core, each scanning one file at a
 // time (one read of it), taking the next file as it finishes one, each file classified and each
 // image judged against the known table. Only the hashes a caller needs are computed.
 #pragma once

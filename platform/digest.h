@@ -19,7 +19,10 @@ void feedDigest(Digest& digest, const uint8_t* data, size_t size);
 void finishDigest(Digest& digest, uint8_t* out);  // outputSize(kind) bytes
 void closeDigest(Digest* digest);                 // null is fine
 
-// The CRC-32 that zlib computes, carried on over `data` (it starts at 0).
+// The CRC-32 that zlib computes, carried on over `data` (it starts at 0): by carry-less
+// multiplication where the processor can (digest_crc32.cpp), else libraryCrc32.
 uint32_t updateCrc32(uint32_t crc, const uint8_t* data, size_t size);
+// The same CRC from the platform's library (zlib, or ntdll on Windows).
+uint32_t libraryCrc32(uint32_t crc, const uint8_t* data, size_t size);
 
 }  // namespace platform::digest

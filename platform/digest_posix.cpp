@@ -39,7 +39,7 @@ void closeDigest(Digest* digest) {
   delete digest;
 }
 
-uint32_t updateCrc32(uint32_t crc, const uint8_t* data, size_t size) {
+uint32_t libraryCrc32(uint32_t crc, const uint8_t* data, size_t size) {
   // zlib counts in uInt: a huge buffer goes in parts.
   uLong running = crc;
   while (size > 0) {

@@ -52,7 +52,7 @@ void closeDigest(Digest* digest) {
   delete digest;
 }
 
-uint32_t updateCrc32(uint32_t crc, const uint8_t* data, size_t size) {
+uint32_t libraryCrc32(uint32_t crc, const uint8_t* data, size_t size) {
   while (size > 0) {
     const INT part = static_cast<INT>(size > largestPart ? largestPart : size);
     crc = RtlComputeCrc32(crc, data, part);

@@ -11,7 +11,9 @@ namespace platform {
 
 // Hashes of a whole image: SHA-1 and MD5 from the system's or a well-kept library's digests,
 // CRC-32 as zlib computes it. digest_posix.cpp uses OpenSSL's libcrypto and zlib,
-// digest_win32.cpp CNG (bcrypt) and ntdll's RtlComputeCrc32; hashes.cpp combines them.
+// digest_win32.cpp CNG (bcrypt) and ntdll's RtlComputeCrc32; digest_crc32.cpp folds the CRC by
+// carry-less multiplication where the processor can, md5x8.cpp hashes MD5 for batches of
+// streams; hashes.cpp combines them.
 struct ImageHashes {
   std::array<uint8_t, 20> sha1{};
   std::array<uint8_t, 16> md5{};
@@ -44,5 +46,27 @@ struct HashSet {
 HashStream startHashes(HashSet which, bool besideMd5 = false);
 // All three hashes of one buffer (MD5 beside the others); none when the service cannot be had.
 std::optional<ImageHashes> hashBytes(const uint8_t* data, size_t size);
+
+// The CRC-32 of hashes, carried on over `data` (it starts at 0), for a caller that checks
+// one of its own (a zip member's).
+uint32_t updateCrc32(uint32_t crc, const uint8_t* data, size_t size);
+
+// Multi-buffer MD5: the streams of up to MD5_BATCH_LANES threads, each feeding a stream of its
+// own, have their MD5 computed together, eight streams on one core at once, where one stream
+// is bound by the latency of its steps. A thread feeding a stream waits in addHashes until
+// every stream of the batch has a piece in (or has finished), and one of them hashes them all.
+// Only a processor with AVX2 gains from it (md5BatchesPay); the digests are the same anyway.
+constexpr int MD5_BATCH_LANES = 8;
+struct Md5Batch;
+struct Md5BatchDeleter {
+  void operator()(Md5Batch* batch) const;
+};
+using Md5BatchPtr = std::unique_ptr<Md5Batch, Md5BatchDeleter>;
+Md5BatchPtr makeMd5Batch();
+bool md5BatchesPay();
+// Streams this thread starts from now on (without `besideMd5`) hash MD5 in `batch`, until it
+// is called again with null. A stream started while all the batch's lanes are taken hashes
+// MD5 on its own. The batch must outlive those streams.
+void hashMd5In(Md5Batch* batch);
 
 }  // namespace platform

@@ -28,3 +28,9 @@ target_link_libraries(core_zipArchive_test PRIVATE zipgen_lib)
 set_tests_properties(core.hashes core.imageScan core.knownDumps core.datWriter core.knownWording PROPERTIES
   TIMEOUT 45)
 set_tests_properties(core.zipArchive PROPERTIES TIMEOUT 60)
+# The CRC-32 cases compare with zlib's own.
+if(WIN32)
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
+find_package(ZLIB REQUIRED)
+target_link_libraries(core_hashes_test PRIVATE ZLIB::ZLIB)
