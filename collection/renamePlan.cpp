@@ -60,7 +60,8 @@ bool isPlainCanonicalName(const std::string& name) {
 }
 
 RenamePlan planRenames(const std::vector<CollectionImage>& images,
-                       const std::vector<std::string>& roots) {
+                       const std::vector<std::string>& roots,
+                       const std::vector<RenameCompanion>& companions) {
   RenamePlan plan;
   std::vector<fs::path> realRoots;
   for (const std::string& root : roots) {
@@ -70,20 +71,17 @@ RenamePlan planRenames(const std::vector<CollectionImage>& images,
     realRoots.push_back(fs::is_directory(real, error) ? real : real.parent_path());
   }
   std::map<std::string, size_t> taken;  // new path -> the step planned to take it
-  for (const CollectionImage& image : images) {
-    const KnownDump* dump = image.knownDump();
-    if (!dump || dump->name.empty() || image.file->viaLink) continue;
-    if (image.file->entry) continue;  // an archive and its members are never renamed
-    const fs::path old(image.file->path);
-    const std::string name = fileNamePart(dump->name);
-    if (old.filename().string() == name) continue;
+  // A step renaming `file` to `name` in its own folder, refused when the name or its place
+  // does not allow it.
+  auto addStep = [&](const Candidate* file, const std::string& name) -> RenameStep& {
+    const fs::path old(file->path);
     RenameStep& step = plan.steps.emplace_back();
-    step.file = image.file;
-    step.from = image.file->path;
+    step.file = file;
+    step.from = file->path;
     step.name = name;
     if (!isPlainCanonicalName(name)) {
       step.refusal = RenameRefusal::NotPlainName;
-      continue;
+      return step;
     }
     step.to = (old.parent_path() / name).string();
     const fs::path realFolder = realFolderOf(old);
@@ -91,21 +89,44 @@ RenamePlan planRenames(const std::vector<CollectionImage>& images,
     for (const fs::path& root : realRoots) inside = inside || isWithin(realFolder, root);
     if (!inside) {
       step.refusal = RenameRefusal::OutsideRoots;
-      continue;
+      return step;
     }
     if (!platform::nameFitsIn(realFolder.string(), name) ||
         !platform::nameFitsIn(old.parent_path().string(), name)) {
       step.refusal = RenameRefusal::TooLong;
-      continue;
+      return step;
     }
     const auto byPlan = taken.find(normal(step.to));
     if (byPlan != taken.end()) {
       step.refusal = RenameRefusal::TakenInPlan;
       step.takenBy = plan.steps[byPlan->second].from;
-      continue;
+      return step;
     }
     taken[normal(step.to)] = plan.steps.size() - 1;
-    step.links = linksNaming(*image.file);
+    step.links = linksNaming(*file);
+    return step;
+  };
+  std::map<const Candidate*, size_t> stepOf;  // a boot ROM -> its step
+  for (const CollectionImage& image : images) {
+    const KnownDump* dump = image.knownDump();
+    if (!dump || dump->name.empty() || image.file->viaLink) continue;
+    if (image.file->entry) continue;  // an archive and its members are never renamed
+    const std::string name = fileNamePart(dump->name);
+    if (fs::path(image.file->path).filename().string() == name) continue;
+    stepOf[image.file] = plan.steps.size();
+    addStep(image.file, name);
+  }
+  for (const RenameCompanion& c : companions) {
+    const auto rom0 = stepOf.find(c.bootRom);
+    if (rom0 == stepOf.end() || c.file->viaLink || c.file->entry) continue;
+    const size_t of = rom0->second;
+    const std::string& romName = plan.steps[of].name;
+    const size_t dot = romName.rfind('.');
+    const std::string name =
+        (c.afterWholeName || dot == std::string::npos ? romName : romName.substr(0, dot)) +
+        c.suffix;
+    if (fs::path(c.file->path).filename().string() == name) continue;
+    addStep(c.file, name).companionOf = of;
   }
 
   // A target that exists is free only when a step of the plan renames it away, and only once
@@ -121,8 +142,10 @@ RenamePlan planRenames(const std::vector<CollectionImage>& images,
     std::error_code error;
     if (!fs::exists(fs::symlink_status(step.to, error))) continue;
     const auto mover = stepFrom.find(normal(step.to));
-    // On a file system that ignores letter case the new name may be this very file.
-    if (mover == stepFrom.end()) {
+    // On a file system that ignores letter case the new name may be this very file. A part of
+    // a set follows its boot ROM and takes no name another file of the plan gives up, nor gives
+    // up one: such a step is refused rather than ordered.
+    if (mover == stepFrom.end() || step.companionOf || plan.steps[mover->second].companionOf) {
       if (!fs::equivalent(step.from, step.to, error) ||
           fs::is_symlink(fs::symlink_status(step.to, error)))
         step.refusal = RenameRefusal::TargetExists;
@@ -132,12 +155,17 @@ RenamePlan planRenames(const std::vector<CollectionImage>& images,
   }
   for (bool changed = true; changed;) {
     changed = false;
-    for (size_t k = 0; k < count; ++k)
-      if (plan.steps[k].refusal == RenameRefusal::None && after[k] != count &&
-          plan.steps[after[k]].refusal != RenameRefusal::None) {
-        plan.steps[k].refusal = RenameRefusal::TargetExists;
+    for (size_t k = 0; k < count; ++k) {
+      RenameStep& step = plan.steps[k];
+      if (step.refusal != RenameRefusal::None) continue;
+      if (after[k] != count && plan.steps[after[k]].refusal != RenameRefusal::None) {
+        step.refusal = RenameRefusal::TargetExists;
+        changed = true;
+      } else if (step.companionOf && plan.steps[*step.companionOf].refusal != RenameRefusal::None) {
+        step.refusal = RenameRefusal::BootRomStays;
         changed = true;
       }
+    }
   }
 
   // The order: a chain from its free end back; a ring through a temporary name.
@@ -155,15 +183,24 @@ RenamePlan planRenames(const std::vector<CollectionImage>& images,
     }
   };
   for (size_t k = 0; k < count; ++k)
-    if (plan.steps[k].refusal == RenameRefusal::None && after[k] == count) placeChainFrom(k);
+    if (plan.steps[k].refusal == RenameRefusal::None && after[k] == count &&
+        !plan.steps[k].companionOf)
+      placeChainFrom(k);
   for (size_t k = 0; k < count; ++k) {
-    if (plan.steps[k].refusal != RenameRefusal::None || placed[k]) continue;
+    if (plan.steps[k].refusal != RenameRefusal::None || placed[k] || plan.steps[k].companionOf)
+      continue;
     // Every step left is in a ring: k moves aside, the ring closes behind it, k moves on.
     placed[k] = true;
     plan.moves.push_back({k, true, false});
     placeChainFrom(before[k]);
     plan.moves.push_back({k, false, true});
   }
+  // The parts of sets last, each after its boot ROM (they are in no chain and no ring).
+  for (size_t k = 0; k < count; ++k)
+    if (plan.steps[k].refusal == RenameRefusal::None && plan.steps[k].companionOf && !placed[k]) {
+      placed[k] = true;
+      plan.moves.push_back({k, false, false});
+    }
   return plan;
 }
 
@@ -181,7 +218,8 @@ void carryOutRenames(const RenamePlan& plan, bool apply, const RenameEnded& ende
     const RenameStep& step = plan.steps[move.step];
     if (move.fromTemporary && failed.count(move.step)) continue;
     if (stopped) break;
-    if (!move.fromTemporary && step.waitsFor && failed.count(*step.waitsFor)) {
+    if (!move.fromTemporary && ((step.waitsFor && failed.count(*step.waitsFor)) ||
+                                (step.companionOf && failed.count(*step.companionOf)))) {
       ended(step, RenameOutcome::Blocked, "");
       failed.insert(move.step);
       continue;

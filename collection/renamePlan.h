@@ -18,6 +18,7 @@ enum class RenameRefusal {
   OutsideRoots,  // the file's real folder lies outside the folders given (reached by a link)
   TakenInPlan,   // an earlier file of the plan gets that name: see `takenBy`
   TargetExists,  // a file of that name is there already and stays there
+  BootRomStays,  // a part of a dump set whose boot ROM is not renamed: it keeps its set's name
 };
 
 struct RenameStep {
@@ -31,6 +32,19 @@ struct RenameStep {
   std::optional<size_t> waitsFor;
   // The links of the walk that name `from` itself (after a rename they lead nowhere).
   std::vector<std::string> links;
+  // For a part of a dump set: the step of its boot ROM, which is renamed first; it is not
+  // renamed unless that one is.
+  std::optional<size_t> companionOf;
+};
+
+// A file of a dump set that an emulator finds by its boot ROM's name: renamed with it, in the
+// same plan, so that the set stays one. Its new name is the boot ROM's new file name
+// (`afterWholeName`, as "x.bin.rom1") or that name's stem, followed by `suffix`.
+struct RenameCompanion {
+  const Candidate* bootRom = nullptr;
+  const Candidate* file = nullptr;
+  std::string suffix;
+  bool afterWholeName = false;
 };
 
 // One rename the system is asked for. A ring of renames (a swap) starts by moving one file to
@@ -53,8 +67,11 @@ bool isPlainCanonicalName(const std::string& name);
 // not reached only through a link (renaming a link would leave the file under its old name).
 // `roots` are the paths the walk was given: a file whose real folder is outside them all is
 // never renamed. A name held by a file the plan renames away is free for the file after it.
+// The parts of dump sets in `companions` follow their boot ROM's step; a part whose new name is
+// taken, or that the plan would otherwise have to move in a chain, is refused, never replaced.
 RenamePlan planRenames(const std::vector<CollectionImage>& images,
-                       const std::vector<std::string>& roots);
+                       const std::vector<std::string>& roots,
+                       const std::vector<RenameCompanion>& companions = {});
 
 // Whether the file under `file.path` is still the very one the walk found (same file, size and
 // times): a file swapped or written since it was read is not renamed.

@@ -186,3 +186,65 @@ CollectionSets findSets(const Walk& walk, const std::vector<SetHint>& hints) {
   for (size_t p = 0; p < found.parts.size(); ++p) found.partIndex[found.parts[p].file] = p;
   return found;
 }
+
+namespace {
+
+std::string lowered(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::string fileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const char* emulatorExtension(PartKind kind) {
+  switch (kind) {
+    case PartKind::Rom1:
+    case PartKind::DvdRom:
+      return ".rom1";
+    case PartKind::Rom2:
+      return ".rom2";
+    case PartKind::Erom:
+      return ".erom";
+    case PartKind::Nvm:
+      return ".nvm";
+    case PartKind::Mec:
+      return ".mec";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+std::vector<RenameCompanion> renameCompanions(const CollectionSets& sets) {
+  std::vector<RenameCompanion> companions;
+  for (const CollectionSet& set : sets.sets) {
+    if (!set.set.rom0) continue;
+    const Candidate* rom0 = sets.parts[*set.set.rom0].file;
+    const std::string romName = fileNameOf(rom0->path);
+    const std::string romStem = romName.substr(0, romName.rfind('.'));
+    for (size_t p : set.set.parts) {
+      const CandidatePart& part = sets.parts[p];
+      const char* extension = emulatorExtension(part.info.kind);
+      if (part.file == rom0 || !extension) continue;
+      const std::string name = fileNameOf(part.file->path);
+      RenameCompanion c{rom0, part.file, {}, false};
+      if (set.set.scheme != NamingScheme::Emulator) {
+        c.suffix = extension;
+      } else if (lowered(name).starts_with(lowered(romName) + ".")) {
+        c.suffix = name.substr(romName.size());
+        c.afterWholeName = true;
+      } else if (lowered(name).starts_with(lowered(romStem) + ".")) {
+        c.suffix = name.substr(romStem.size());
+      } else {
+        continue;
+      }
+      companions.push_back(std::move(c));
+    }
+  }
+  return companions;
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/dumpSets.h"
+#include "collection/renamePlan.h"
 #include "collection/scan.h"
 
 struct CandidatePart {
@@ -52,6 +53,13 @@ CollectionSets findSets(const Walk& walk, const std::vector<SetHint>& hints);
 // The same with the hints of a collection scan (models from its verdicts, none unjudged).
 CollectionSets findSets(const Walk& walk, const CollectionScan& scan);
 SetHint setHintOf(const ImageFacts& facts, const Verdict& verdict);
+
+// The parts of each set that an emulator finds by the boot ROM's name, to be renamed with it:
+// in the emulator's scheme each keeps what follows the boot ROM's name or stem ("x.bin.rom1",
+// "x.NVM"); in a dumper's scheme (PS2Ident, biosdrain, the PC dumper) each takes the
+// emulator's name for its kind ("<stem>.rom1" for ROM1 or the whole DVD ROM chip, ".rom2",
+// ".erom", ".nvm", ".mec"), so the set stays one under the new name.
+std::vector<RenameCompanion> renameCompanions(const CollectionSets& sets);
 
 // The folder part of a candidate's path ("" when it has none).
 std::string folderOf(const std::string& path);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "collection/renamePlan.h"
+#include "collection/sets.h"
 #include "platform/files.h"
 #include "romfs/fileName.h"
 #include "tool/commands.h"
@@ -120,7 +121,9 @@ int renameCommand(const ToolOptions& options) {
   if (!loadTable(options.known, options.builtin, table, trouble)) return statusTrouble;
   const Walk walk = findCandidates(options.paths, options.walk);
   const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, trouble);
-  const RenamePlan plan = planRenames(found.images, options.paths);
+  // A dump set's parts follow its boot ROM's new name, so that the emulator still finds them.
+  const RenamePlan plan =
+      planRenames(found.images, options.paths, renameCompanions(findSets(walk, found)));
   bool refused = false;
   for (const RenameStep& step : plan.steps)
     if (step.refusal != RenameRefusal::None) {

@@ -118,6 +118,8 @@ inline std::string refusalText(const RenameStep& step) {
       return "not renamed, " + step.to + " is the new name of " + step.takenBy;
     case RenameRefusal::TargetExists:
       return "not renamed, " + step.to + " exists already";
+    case RenameRefusal::BootRomStays:
+      return "not renamed, the boot ROM of its set is not renamed";
     case RenameRefusal::None:
       break;
   }

@@ -3,6 +3,7 @@
 // TOOL_CMD names the program (native or under Wine).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -231,3 +232,87 @@ TEST(ToolSets, MissingPartsOfTheSetsFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files of a folder, by name.
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A list that names the boot ROM of `folder` "ps2-mine.bin", by the SHA-1 the tool itself
+// reads from it.
+void listBootRom(const TempDir& dir, const std::string& folder, const std::string& bootRom) {
+  const json rows = parsed(run(dir.path, "scan --format json " + folder + "/" + bootRom));
+  ASSERT_EQ(rows.size(), 1u);
+  testfiles::writeText(dir / "known.csv",
+                       "sha1,name\n" + rows[0]["sha1"].get<std::string>() + ",ps2-mine.bin\n");
+}
+
+}  // namespace
+
+// A boot ROM renamed to its canonical name takes its set's parts with it, by the emulator's rule,
+// in the same plan; the dry run shows what --apply does.
+TEST(ToolSets, RenameTakesTheSetsPartsWithTheBootRom) {
+  struct Case {
+    const char* why;
+    imagegen::SetScheme scheme;
+    std::string bootRom;
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases = {
+      {"the emulator's names keep their own endings",
+       imagegen::SetScheme::Emulator,
+       "scph39001.bin",
+       {"ps2-mine.bin", "ps2-mine.mec", "ps2-mine.nvm", "ps2-mine.rom1"}},
+      {"after the whole name",
+       imagegen::SetScheme::EmulatorBinRom1,
+       "scph39001.bin",
+       {"ps2-mine.bin", "ps2-mine.bin.rom1", "ps2-mine.mec", "ps2-mine.nvm"}},
+      {"a dumper's folder takes the emulator's names",
+       imagegen::SetScheme::Biosdrain,
+       "BIOS.rom0",
+       {"ps2-mine.bin", "ps2-mine.erom", "ps2-mine.mec", "ps2-mine.nvm", "ps2-mine.rom1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    ASSERT_TRUE(imagegen::writeSet((dir / "set").string(), imagegen::dumpSet(c.scheme, setSpec())));
+    listBootRom(dir, "set", c.bootRom);
+    const std::vector<std::string> before = namesIn(dir / "set");
+    const Outcome dry = run(dir.path, "rename --no-builtin --known known.csv set");
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(namesIn(dir / "set"), before) << "a dry run changes nothing";
+    const Outcome applied = run(dir.path, "rename --apply --no-builtin --known known.csv set");
+    EXPECT_EQ(applied.status, 0) << applied.err;
+    EXPECT_EQ(namesIn(dir / "set"), c.after);
+    std::string promised = dry.out;
+    for (size_t at; (at = promised.find("would rename ")) != std::string::npos;)
+      promised.replace(at, 13, "renamed ");
+    EXPECT_EQ(applied.out, promised);
+    EXPECT_EQ(std::count(applied.out.begin(), applied.out.end(), '\n'),
+              static_cast<long>(c.after.size()));
+  }
+}
+
+// A boot ROM that is not renamed keeps its parts where they are.
+TEST(ToolSets, PartsStayWhenTheirBootRomDoes) {
+  TempDir dir;
+  ASSERT_TRUE(imagegen::writeSet((dir / "set").string(),
+                                 imagegen::dumpSet(imagegen::SetScheme::Emulator, setSpec())));
+  listBootRom(dir, "set", "scph39001.bin");
+  testfiles::writeText(dir / "set" / "ps2-mine.bin", "mine\n");
+  const std::vector<std::string> before = namesIn(dir / "set");
+  const Outcome r = run(dir.path, "rename --apply --no-builtin --known known.csv set");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(normalised(r.err).find("set/scph39001.nvm: not renamed, the boot ROM of its set is "
+                                   "not renamed"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(namesIn(dir / "set"), before);
+}
