@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collection/candidates.h"
+#include "collection/sets.h"
 #include "tool/lists.h"
 #include "tool/writers.h"
 
@@ -40,5 +41,6 @@ int reportCommand(const ToolOptions& options);
 // Dump sets (tool/sets.cpp): the command, verify's check of the sets (false when one fails, its
 // "SET" lines written) and the parts the sets lack, for missing --parts.
 int setsCommand(const ToolOptions& options);
-bool verifySets(const Walk& walk, const CollectionScan& found);
+// verify's SET lines: each part of a set that is no dump or disagrees; false when one is.
+bool verifySets(const CollectionSets& sets);
 void printMissingParts(const Walk& walk, const CollectionScan& found);

@@ -20,6 +20,8 @@ inline const std::vector<std::string> setsCsvColumns = {
 
 // verify: "SET <folder>/<stem>: <path>: <problem>"
 constexpr const char* verifySetProblem = "SET %s: %s: %s\n";
+// verify: a file that is a dump set's part other than the boot ROM ("PART x.nvm nvm").
+constexpr const char* verifyPart = "PART %s %s";
 // missing --parts: "<folder>/<stem> <part>"
 constexpr const char* missingPartLine = "%s %s\n";
 

@@ -115,8 +115,7 @@ int setsCommand(const ToolOptions& options) {
   return exitStatus(failed);
 }
 
-bool verifySets(const Walk& walk, const CollectionScan& found) {
-  const CollectionSets sets = findSets(walk, found);
+bool verifySets(const CollectionSets& sets) {
   bool good = true;
   for (const CollectionSet& s : sets.sets) {
     const std::string name = setName(s);

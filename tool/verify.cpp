@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "platform/terminal.h"
 #include "tool/commands.h"
 #include "tool/near.h"
+#include "tool/setTexts.h"
 #include "tool/toolTexts.h"
 #include "ui/knownWording.h"
+#include "ui/setWording.h"
 
 namespace {
 
@@ -43,11 +46,24 @@ int verifyCommand(const ToolOptions& options) {
   const Walk walk = findCandidatesOrInput(options.paths, options.walk);
   const CollectionScan found = scanPaths(walk, table, HashNeed::Verdict, failed, false);
   const NearFinds near = findNearKnown(found);
+  // A dump set's other parts (the DVD player ROM, the EEPROM, ...) are no boot ROMs: each says
+  // what it is, and the set's lines below say what is wrong with one.
+  const CollectionSets sets = findSets(walk, found);
+  std::map<std::string, PartKind> parts;
+  for (const CandidatePart& part : sets.parts)
+    if (part.info.kind != PartKind::None && part.info.kind != PartKind::Rom0)
+      parts[part.file->path] = part.info.kind;
   Counts n;
   std::vector<Line> lines;
+  size_t judged = 0;
   for (const CollectionImage& image : found.images) {
     const std::string& path = image.file->path;
     const Verdict& v = image.verdict;
+    if (const auto part = parts.find(path); part != parts.end()) {
+      if (!options.quiet) line(lines, options, texts::verifyPart, path, partKey(part->second));
+      continue;
+    }
+    ++judged;
     if (v.status == KnownStatus::Known) {
       ++n.known;
       if (!options.quiet)
@@ -78,6 +94,10 @@ int verifyCommand(const ToolOptions& options) {
     }
   }
   for (const NotAnImage& file : found.notImages) {
+    if (const auto part = parts.find(file.path); part != parts.end()) {
+      if (!options.quiet) line(lines, options, texts::verifyPart, file.path, partKey(part->second));
+      continue;
+    }
     ++n.notImages;
     line(lines, options, texts::verifyNotImage, file.path, texts::notImageText(file.reason));
   }
@@ -100,13 +120,13 @@ int verifyCommand(const ToolOptions& options) {
                    [](const Line& a, const Line& b) { return pathOrder(a.path, b.path); });
   for (const Line& l : lines) std::fwrite(l.text.data(), 1, l.text.size(), stdout);
   // The sets of the folders, after the files' own lines: a part that is no dump or disagrees.
-  const bool setsGood = verifySets(walk, found);
-  if (found.images.empty()) std::fputs(texts::noImageFound, stderr);
+  const bool setsGood = verifySets(sets);
+  if (judged == 0) std::fputs(texts::noImageFound, stderr);
   // The tally is for the person reading; a program reading the rows gets them alone.
   if (!options.quiet)
     std::fprintf(platform::stdoutIsTerminal() ? stdout : stderr, texts::verifySummary, n.known,
                  n.altered, n.unknown, n.incomplete, n.notImages, n.unreadable);
-  const bool allGood = n.known == found.images.size() && n.incomplete == 0 && n.notImages == 0 &&
-                       !found.images.empty() && setsGood;
+  const bool allGood =
+      n.known == judged && n.incomplete == 0 && n.notImages == 0 && judged > 0 && setsGood;
   return exitStatus(failed, !allGood);
 }

@@ -188,6 +188,13 @@ TEST(ToolSets, VerifyFailsASetsPartThatIsNoDumpOrDisagrees) {
     writeCollection(dir);
     const Outcome good = run(dir.path, "verify set");
     EXPECT_EQ(good.out.find("SET "), std::string::npos) << good.out;
+    // The set's other parts say what they are: no boot ROM, and no failure of theirs.
+    const std::string out = normalised(good.out);
+    for (const char* part : {"PART set/BIOS.rom1 rom1\n", "PART set/BIOS.erom erom\n",
+                             "PART set/BIOS.nvm nvm\n", "PART set/BIOS.mec mec\n"})
+      EXPECT_NE(out.find(part), std::string::npos) << part << out;
+    EXPECT_EQ(out.find("NOT-AN-IMAGE"), std::string::npos) << out;
+    EXPECT_EQ(out.find("UNKNOWN"), std::string::npos) << out;
   }
   for (const Case& c : cases) {
     TempDir dir;
