@@ -14,6 +14,13 @@ namespace platform {
 // named pipe or device, which would block or never end), decided on the opened file itself.
 std::FILE* openRegularFile(const std::string& path);
 
+// The first `limit` bytes (at most) of the regular file at `path`, into `bytes`. False with the
+// errno-style reason in `error` when it is no regular file or cannot be read.
+bool readRegularFile(const std::string& path, uint64_t limit, std::string& bytes, int& error);
+// Everything a list of the user's holds: the file at `path` of whatever kind (a pipe too, as a
+// shell's process substitution gives), or standard input for "-". False as above.
+bool readListFile(const std::string& path, std::string& bytes, int& error);
+
 bool fileExists(const std::string& path);  // a regular file
 
 // The name of the file at `path` as the file system reports it, without its folder;

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "corvane_version.h"
+#include "platform/files.h"
 #include "tool/commands.h"
 #include "tool/toolTexts.h"
 
@@ -25,25 +26,23 @@ void addPaths(CLI::App& command, ToolOptions& options, std::string& filesFrom) {
 // name nothing. False with the system's reason when it cannot be read.
 bool readPathList(const std::string& from, bool nul, std::vector<std::string>& paths,
                   std::string& reason) {
-  std::FILE* file = from == "-" ? stdin : std::fopen(from.c_str(), "rb");
-  if (!file) {
-    reason = std::strerror(errno);
+  std::string text;
+  int error = 0;
+  if (!platform::readListFile(from, text, error)) {
+    reason = std::strerror(error);
     return false;
   }
   std::string path;
-  for (int c; (c = std::fgetc(file)) != EOF;) {
+  for (const char c : text) {
     if (c != (nul ? '\0' : '\n')) {
-      path += static_cast<char>(c);
+      path += c;
       continue;
     }
     if (!path.empty()) paths.push_back(path);
     path.clear();
   }
   if (!path.empty()) paths.push_back(path);
-  const bool bad = std::ferror(file) != 0;
-  if (bad) reason = std::strerror(errno != 0 ? errno : EIO);
-  if (file != stdin) std::fclose(file);
-  return !bad;
+  return true;
 }
 
 // Everything written reaches standard output before the status is given, or the status says it
@@ -192,7 +191,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, texts::unknownCommandLine, argv[1], names.c_str());
     return statusUsage;
   }
-
 
   try {
     app.parse(argc, argv);

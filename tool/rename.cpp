@@ -51,21 +51,14 @@ struct Log {
   }
 };
 
-bool readWhole(const std::string& path, std::string& text) {
-  std::FILE* file = platform::openRegularFile(path);
-  if (!file) return false;
-  char buffer[65536];
-  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-    text.append(buffer, got);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
+// A log longer than this is no log of this command's.
+constexpr uint64_t maxLogSize = 64ull * 1024 * 1024;
 
 int undoCommand(const ToolOptions& options) {
   std::string text;
-  if (!readWhole(options.undo, text)) {
-    reportFailure(options.undo, std::strerror(errno != 0 ? errno : EIO));
+  int error = 0;
+  if (!platform::readRegularFile(options.undo, maxLogSize, text, error)) {
+    reportFailure(options.undo, std::strerror(error));
     return statusTrouble;
   }
   std::vector<LoggedRename> renames;

@@ -33,12 +33,9 @@ std::string utcNow() {
 // A page may replace only a page or document this command wrote before: any other file of that
 // name is the user's and stays as it is.
 bool isEarlierReport(const std::string& path) {
-  std::FILE* file = platform::openRegularFile(path);
-  if (!file) return false;
-  char head[512] = {};
-  const size_t got = std::fread(head, 1, sizeof head - 1, file);
-  std::fclose(file);
-  std::string text(head, got);
+  std::string text;
+  int error = 0;
+  if (!platform::readRegularFile(path, 512, text, error)) return false;
   std::erase(text, ' ');
   return text.find(texts::reportMark) != std::string::npos ||
          text.find(texts::reportJsonMark) != std::string::npos;
@@ -136,7 +133,7 @@ int reportCommand(const ToolOptions& options) {
   }
   // Written beside its place first and then put there, so a failed write leaves the old page.
   const std::string temporary = options.output + ".part";
-  std::FILE* out = std::fopen(temporary.c_str(), "wbx");
+  std::FILE* out = platform::createNewFile(temporary);
   if (!out) {
     reportFailure(temporary, std::strerror(errno));
     return statusTrouble;
