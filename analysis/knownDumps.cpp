@@ -13,6 +13,7 @@
 #include "analysis/imageFile.h"
 #include "platform/hashes.h"
 #include "platform/xml.h"
+#include "romfs/fileName.h"
 
 namespace {
 
@@ -345,33 +346,7 @@ bool isListUnreadable(ListProblem problem) {
 }
 
 size_t utf8SequenceAt(const std::string& text, size_t at) {
-  if (at >= text.size()) return 0;
-  const unsigned char c = static_cast<unsigned char>(text[at]);
-  if (c < 0x80) return 1;
-  size_t length;
-  uint32_t value;
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-    value = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    value = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    value = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    const unsigned char next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    value = value << 6 | (next & 0x3F);
-  }
-  // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not UTF-8.
-  const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (value < least || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return 0;
-  return length;
+  return at < text.size() ? utf8SequenceLength(std::string_view(text).substr(at)) : 0;
 }
 
 bool isListName(const std::string& name) {

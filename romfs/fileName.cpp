@@ -21,9 +21,12 @@ bool isDeviceName(std::string_view name) {
          (base[4] == '\xB9' || base[4] == '\xB2' || base[4] == '\xB3');
 }
 
+}  // namespace
+
 // Length of the UTF-8 sequence that starts `text`, or 0 when it is no shortest-form sequence
 // of a scalar value (overlong, a surrogate, past U+10FFFF, or cut short).
 size_t utf8SequenceLength(std::string_view text) {
+  if (text.empty()) return 0;
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(0);
   if (lead < 0x80) return 1;
@@ -47,8 +50,6 @@ size_t utf8SequenceLength(std::string_view text) {
     if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
   return length;
 }
-
-}  // namespace
 
 bool isPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;

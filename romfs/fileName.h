@@ -14,6 +14,10 @@
 // Every byte of `name` counts, an embedded NUL included.
 bool isPlainFileName(std::string_view name);
 
+// Length of the UTF-8 sequence that starts `text`, or 0 when none does: the one reading of
+// UTF-8 for every layer (overlong forms, surrogates, past U+10FFFF, cut short or empty: 0).
+size_t utf8SequenceLength(std::string_view text);
+
 // The name as it may be printed: each control byte (below 0x20, and 0x7F) as \xNN with two
 // upper-case hex digits; every other byte as it is.
 std::string printableName(std::string_view name);

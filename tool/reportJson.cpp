@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "romfs/fileName.h"
 #include "ui/knownWording.h"
 
 using Json = nlohmann::ordered_json;
@@ -173,30 +174,8 @@ Json timelineJson(const std::vector<TimelinePoint>& points, const char* indexNam
 
 }  // namespace
 
-size_t utf8Length(const std::string& s, size_t at) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = byte(at);
-  if (b < 0x80) return 1;
-  size_t length;
-  unsigned char low = 0x80, high = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + length > s.size()) return 0;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (size_t k = 2; k < length; ++k)
-    if (byte(at + k) < 0x80 || byte(at + k) > 0xBF) return 0;
-  return length;
+size_t utf8Length(const std::string& bytes, size_t at) {
+  return utf8SequenceLength(std::string_view(bytes).substr(at));
 }
 
 std::string jsonString(const std::string& bytes) {

@@ -21,31 +21,8 @@ std::string joined(const std::vector<std::string>& items, const char* between) {
 
 namespace {
 
-// The length of the UTF-8 sequence at `text[at]`, or 0 when it is none (overlong forms,
-// surrogates, code points past U+10FFFF and sequences cut short included).
-size_t utf8Length(std::string_view text, size_t at) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  uint32_t code = 0, least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, code = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, code = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, code = lead & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(at + k) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (byte(at + k) & 0x3F);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
+// The length of the UTF-8 sequence at `text[at]`, or 0 when it is none.
+size_t utf8Length(std::string_view text, size_t at) { return utf8SequenceLength(text.substr(at)); }
 
 std::string jsonString(std::string_view text) {
   std::string out = "\"";
